@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Sourced by scripts that run Windows builds: a private, quiet, reusable Wine
+# prefix and a virtual X display. Safe to source more than once.
+
+export WINEPREFIX="${ORVEX_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/orvex/wineprefix}"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+orvex_wine_bin() {
+  if command -v wine64 >/dev/null 2>&1; then echo wine64
+  elif [ -x /usr/lib/wine/wine64 ]; then echo /usr/lib/wine/wine64
+  else echo wine
+  fi
+}
+
+# Initialise the prefix once; later calls only make sure its server is idle.
+orvex_wine_prefix() {
+  local stamp="$WINEPREFIX/.orvex-ready"
+  if [ ! -f "$stamp" ]; then
+    mkdir -p "$WINEPREFIX"
+    DISPLAY= wineboot --init >/dev/null 2>&1 || true
+    wineserver -w
+    # No crash dialog: a crashing test must fail, not wait for a click.
+    "$(orvex_wine_bin)" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+    wineserver -w
+    touch "$stamp"
+  fi
+}
+
+# Start Xvfb on a free display unless one is already set up for us.
+orvex_xvfb() {
+  if [ -n "${ORVEX_XVFB_PID:-}" ] && kill -0 "$ORVEX_XVFB_PID" 2>/dev/null; then
+    return 0
+  fi
+  local n=91
+  while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  export ORVEX_XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do
+    [ -e "/tmp/.X11-unix/X${n}" ] && return 0
+    sleep 0.1
+  done
+  echo "Xvfb did not start on :$n" >&2
+  return 1
+}
+
+orvex_xvfb_stop() {
+  if [ -n "${ORVEX_XVFB_PID:-}" ]; then
+    kill "$ORVEX_XVFB_PID" 2>/dev/null || true
+    wait "$ORVEX_XVFB_PID" 2>/dev/null || true
+    unset ORVEX_XVFB_PID
+  fi
+}

@@ -1,0 +1,30 @@
+// Console plumbing shared by the command-line front ends.
+#include "cli/cli_io.h"
+
+#include "platform/console.h"
+#include "text/utf.h"
+
+namespace orvex::cli {
+
+CliIo ProcessConsole() {
+  CliIo io;
+  io.writeOut = [](std::string_view text) { platform::WriteConsoleText(platform::StdStream::kOut, text); };
+  io.writeErr = [](std::string_view text) { platform::WriteConsoleText(platform::StdStream::kErr, text); };
+  io.outIsTerminal = platform::IsTerminal(platform::StdStream::kOut);
+  io.errIsTerminal = platform::IsTerminal(platform::StdStream::kErr);
+  return io;
+}
+
+void OutputBuffer::Line(std::u16string_view text) {
+  pending_ += orvex::text::Utf16ToUtf8(text);
+  pending_ += '\n';
+  if (io_.outIsTerminal || pending_.size() >= kFlushSize) Flush();
+}
+
+void OutputBuffer::Flush() {
+  if (pending_.empty()) return;
+  io_.writeOut(pending_);
+  pending_.clear();
+}
+
+}  // namespace orvex::cli

@@ -1,0 +1,19 @@
+// The `orvex` console front end: subcommands over the portable core.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "cli/cli_io.h"
+
+namespace orvex::cli {
+
+// Exit status of every orvex command.
+enum ExitCode : int { kExitOk = 0, kExitFilesFailed = 1, kExitUsage = 2 };
+
+// `args` excludes the program name.
+[[nodiscard]] int RunOrvexCli(std::span<const std::u16string> args, const CliIo& io);
+
+[[nodiscard]] int RunVerifyCommand(std::span<const std::u16string> args, const CliIo& io);
+
+}  // namespace orvex::cli

@@ -1,0 +1,47 @@
+// The file-system services the portable core needs from the operating system.
+// Paths are Windows-style UTF-16 text; the POSIX build maps "\" to "/".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orvex::platform {
+
+struct FileAttributes {
+  bool isDirectory = false;
+};
+
+// False when nothing exists at the path (or it cannot be queried).
+[[nodiscard]] bool GetAttributes(const std::u16string& path, FileAttributes& attributes);
+
+// A regular file opened for reading. On Windows other processes may read it
+// meanwhile but not write it, so a file held open for writing cannot be opened.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Fails for folders and for anything that is not there.
+  [[nodiscard]] bool Open(const std::u16string& path);
+  [[nodiscard]] bool IsOpen() const noexcept { return handle_ != kInvalid; }
+  [[nodiscard]] bool GetSize(std::uint64_t& size) const;
+  [[nodiscard]] bool Seek(std::uint64_t offset);
+  // Reads up to `capacity` bytes; `bytesRead` is 0 at the end of the file.
+  [[nodiscard]] bool Read(void* buffer, std::size_t capacity, std::size_t& bytesRead);
+  void Close() noexcept;
+
+ private:
+  static constexpr std::intptr_t kInvalid = -1;
+  std::intptr_t handle_ = kInvalid;
+};
+
+// The whole file; fails when it cannot be opened or read, or does not fit in memory.
+[[nodiscard]] bool ReadWholeFile(const std::u16string& path, std::vector<std::uint8_t>& bytes);
+
+}  // namespace orvex::platform

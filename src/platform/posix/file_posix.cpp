@@ -1,0 +1,77 @@
+// File services on POSIX systems.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file.h"
+#include "platform/posix/path_posix.h"
+
+namespace orvex::platform {
+
+bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
+  struct stat info {};
+  if (path.empty() || ::stat(posix::ToNativePath(path).c_str(), &info) != 0) return false;
+  attributes.isDirectory = S_ISDIR(info.st_mode);
+  return true;
+}
+
+InputFile::~InputFile() { Close(); }
+
+InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kInvalid; }
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = kInvalid;
+  }
+  return *this;
+}
+
+bool InputFile::Open(const std::u16string& path) {
+  Close();
+  if (path.empty()) return false;
+  const int fd = ::open(posix::ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  handle_ = fd;
+  return true;
+}
+
+bool InputFile::GetSize(std::uint64_t& size) const {
+  struct stat info {};
+  if (!IsOpen() || ::fstat(static_cast<int>(handle_), &info) != 0 || info.st_size < 0) return false;
+  size = static_cast<std::uint64_t>(info.st_size);
+  return true;
+}
+
+bool InputFile::Seek(std::uint64_t offset) {
+  if (!IsOpen() || offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  return ::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool InputFile::Read(void* buffer, std::size_t capacity, std::size_t& bytesRead) {
+  bytesRead = 0;
+  if (!IsOpen()) return false;
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle_), buffer, capacity);
+    if (got >= 0) {
+      bytesRead = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (errno != EINTR) return false;
+  }
+}
+
+void InputFile::Close() noexcept {
+  if (IsOpen()) ::close(static_cast<int>(handle_));
+  handle_ = kInvalid;
+}
+
+}  // namespace orvex::platform

@@ -1,0 +1,79 @@
+// File services on Windows.
+#include <windows.h>
+
+#include "platform/file.h"
+#include "platform/win32/wide.h"
+
+namespace orvex::platform {
+namespace {
+
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
+  if (path.empty()) return false;
+  const DWORD value = GetFileAttributesW(win32::Wide(path));
+  if (value == INVALID_FILE_ATTRIBUTES) return false;
+  attributes.isDirectory = (value & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return true;
+}
+
+InputFile::~InputFile() { Close(); }
+
+InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kInvalid; }
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = kInvalid;
+  }
+  return *this;
+}
+
+bool InputFile::Open(const std::u16string& path) {
+  Close();
+  if (path.empty()) return false;
+  // Read-only sharing: a writer elsewhere makes the open fail, and nobody may
+  // start writing while we read. Folders cannot be opened without
+  // FILE_FLAG_BACKUP_SEMANTICS, so they fail here as they should.
+  HANDLE handle = CreateFileW(win32::Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                              nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  handle_ = reinterpret_cast<std::intptr_t>(handle);
+  return true;
+}
+
+bool InputFile::GetSize(std::uint64_t& size) const {
+  LARGE_INTEGER value {};
+  if (!IsOpen() || !GetFileSizeEx(AsHandle(handle_), &value) || value.QuadPart < 0) return false;
+  size = static_cast<std::uint64_t>(value.QuadPart);
+  return true;
+}
+
+bool InputFile::Seek(std::uint64_t offset) {
+  if (!IsOpen() || offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+  LARGE_INTEGER distance {};
+  distance.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(AsHandle(handle_), distance, nullptr, FILE_BEGIN) != 0;
+}
+
+bool InputFile::Read(void* buffer, std::size_t capacity, std::size_t& bytesRead) {
+  bytesRead = 0;
+  if (!IsOpen()) return false;
+  // ReadFile takes a DWORD count; larger requests are served partly, as read() does.
+  const DWORD request = capacity > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<DWORD>(capacity);
+  DWORD got = 0;
+  if (!ReadFile(AsHandle(handle_), buffer, request, &got, nullptr)) return false;
+  bytesRead = got;
+  return true;
+}
+
+void InputFile::Close() noexcept {
+  if (IsOpen()) CloseHandle(AsHandle(handle_));
+  handle_ = kInvalid;
+}
+
+}  // namespace orvex::platform

@@ -1,0 +1,130 @@
+// UTF-8 <-> UTF-16 conversion written once for both builds.
+#include "text/utf.h"
+
+#include <cstdint>
+
+namespace orvex::text {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf16(std::u16string& out, char32_t cp) {
+  if (cp < 0x10000) {
+    out.push_back(static_cast<char16_t>(cp));
+    return;
+  }
+  cp -= 0x10000;
+  out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+  out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Allowed range of the second byte for a given lead byte (Unicode table 3-7);
+// later continuation bytes are always 80..BF.
+struct LeadInfo {
+  int length;  // 0 for bytes that cannot start a sequence
+  std::uint8_t secondMin;
+  std::uint8_t secondMax;
+};
+
+LeadInfo ClassifyLead(std::uint8_t b) {
+  if (b < 0x80) return {1, 0, 0};
+  if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
+  if (b == 0xE0) return {3, 0xA0, 0xBF};
+  if (b == 0xED) return {3, 0x80, 0x9F};
+  if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
+  if (b == 0xF0) return {4, 0x90, 0xBF};
+  if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
+  if (b == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  const std::size_t size = utf8.size();
+  std::size_t i = 0;
+  while (i < size) {
+    const std::uint8_t lead = bytes[i];
+    const LeadInfo info = ClassifyLead(lead);
+    if (info.length == 1) {
+      out.push_back(lead);
+      ++i;
+      continue;
+    }
+    if (info.length == 0) {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    char32_t cp = lead & (0xFF >> (info.length + 1));
+    std::size_t used = 1;
+    bool complete = true;
+    for (int k = 1; k < info.length; ++k) {
+      if (i + used >= size) {
+        complete = false;
+        break;
+      }
+      const std::uint8_t b = bytes[i + used];
+      const std::uint8_t lo = k == 1 ? info.secondMin : 0x80;
+      const std::uint8_t hi = k == 1 ? info.secondMax : 0xBF;
+      if (b < lo || b > hi) {
+        complete = false;
+        break;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+      ++used;
+    }
+    AppendUtf16(out, complete ? cp : kReplacement);
+    i += used;
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size());
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t unit = utf16[i];
+    char32_t cp = unit;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      if (i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+        cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
+             (static_cast<char32_t>(utf16[i + 1]) - 0xDC00);
+        ++i;
+      } else {
+        cp = kReplacement;
+      }
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      cp = kReplacement;
+    }
+    AppendUtf8(out, cp);
+  }
+  return out;
+}
+
+std::u16string Ascii(std::string_view ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
+}  // namespace orvex::text

@@ -1,0 +1,21 @@
+// UTF-8 <-> UTF-16 conversion shared by both builds, so that every byte
+// sequence decodes the same way on Windows and on Linux.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvex::text {
+
+// Invalid input (stray continuation bytes, overlong forms, surrogates encoded in
+// UTF-8, truncated sequences, values above U+10FFFF) becomes U+FFFD, one per
+// maximal ill-formed subpart as the Unicode standard recommends.
+[[nodiscard]] std::u16string Utf8ToUtf16(std::string_view utf8);
+
+// Unpaired surrogates become U+FFFD.
+[[nodiscard]] std::string Utf16ToUtf8(std::u16string_view utf16);
+
+// Plain ASCII literal to UTF-16, for fixed texts.
+[[nodiscard]] std::u16string Ascii(std::string_view ascii);
+
+}  // namespace orvex::text

@@ -1,0 +1,30 @@
+// The hashed list: one "relative path=SHA-256 digest" line per file, "//"
+// comments, and an optional "ReadSize=" setting that limits hashing.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace orvex::verify {
+
+struct HashListEntry {
+  std::u16string relativePath;  // "/" already turned into "\"; not trimmed
+  std::u16string digest;        // A-Z lower-cased; otherwise as written
+};
+
+struct HashList {
+  std::vector<HashListEntry> entries;  // file order, duplicates kept
+  std::uint64_t readSize = 0;          // 0: whole files; N: first N bytes of each
+};
+
+// Empties `list`, then reads the file at `path`. True when at least one entry
+// was read; false for a missing, unreadable or empty file and for a file
+// without entry lines (the list is then empty).
+[[nodiscard]] bool ParseHashList(HashList& list, const std::u16string& path);
+
+// The same parse over bytes already in memory.
+[[nodiscard]] bool ParseHashListBytes(HashList& list, std::span<const std::uint8_t> bytes);
+
+}  // namespace orvex::verify

@@ -1,0 +1,119 @@
+// `orvex verify` run in-process on a small real folder: printed lines, exit
+// codes, argument errors and the progress line's terminal rule.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/orvex_cli.h"
+#include "support/temp_dir.h"
+#include "text/utf.h"
+
+namespace orvex::cli {
+namespace {
+
+constexpr char kAbc[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+struct CliRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+CliRun RunCli(std::vector<std::string> args, bool errIsTerminal = false) {
+  CliRun run;
+  CliIo io;
+  io.writeOut = [&](std::string_view s) { run.out += s; };
+  io.writeErr = [&](std::string_view s) { run.err += s; };
+  io.errIsTerminal = errIsTerminal;
+  std::vector<std::u16string> wide;
+  for (const auto& a : args) wide.push_back(text::Utf8ToUtf16(a));
+  run.code = RunOrvexCli(wide, io);
+  return run;
+}
+
+std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
+
+class VerifyCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir.Write("game/data/a.pak", "abc");
+    dir.Write("game/data/b.pak", "abd");
+  }
+  std::string List(const std::string& body) { return Utf8(dir.Write("game/list.txt", body)); }
+  test::TempDir dir;
+};
+
+TEST_F(VerifyCommandTest, MixedOutcomesPrintTheLogLinesAndExitOne) {
+  const auto list = List(std::string("data/a.pak=") + kAbc + "\r\ndata/b.pak=" + kAbc + "\r\ndata/c.pak=" + kAbc);
+  const CliRun run = RunCli({"verify", list});
+  EXPECT_EQ(run.code, 1);
+  const std::string expected = std::string("match : data\\a.pak\n") +
+                               "[BROKEN]    data\\b.pak\n"
+                               "  Detected a broken file.\n"
+                               "  Expected: " + kAbc + "\n"
+                               "  Actual:   a52d159f262b2c6ddb724a61840befc36eb30c88877a4030b65cbe86298449c9\n"
+                               "[NOT FOUND] data\\c.pak\n"
+                               "  File not found.\n"
+                               "\n"
+                               "[Result] OK: 1  /  Broken: 1  /  Not Found: 1  /  Total: 3\n";
+  EXPECT_EQ(run.out, expected);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(VerifyCommandTest, AllOkExitsZero) {
+  const CliRun run = RunCli({"verify", List(std::string("data\\a.pak=") + kAbc + "\n")});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, std::string("match : data\\a.pak\n\n[Result] OK: 1  /  Broken: 0  /  Not Found: 0  /  Total: 1\n"));
+}
+
+TEST_F(VerifyCommandTest, BaseFolderOption) {
+  const auto list = Utf8(dir.Write("elsewhere/list.txt", std::string("a.pak=") + kAbc));
+  EXPECT_EQ(RunCli({"verify", list}).code, 1);
+  EXPECT_EQ(RunCli({"verify", list, "--base", Utf8(dir.Join("game/data"))}).code, 0);
+  EXPECT_EQ(RunCli({"verify", "--base", Utf8(dir.Join("game/data")), list}).code, 0);
+}
+
+TEST_F(VerifyCommandTest, UnreadableListsExitTwoWithTheMessage) {
+  const std::string missing = Utf8(dir.Join("game/none.txt"));
+  const std::string commentsOnly = List("// nothing\n");
+  for (const std::string& path : {missing, commentsOnly}) {
+    const CliRun run = RunCli({"verify", path});
+    EXPECT_EQ(run.code, 2) << path;
+    EXPECT_EQ(run.err, "Verify list file not found.\n" + path + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(OrvexCli, ArgumentErrorsExitTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"frobnicate"}, {"verify"}, {"verify", "a", "b"}, {"verify", "a", "--base"}, {"verify", "a", "--fast"}};
+  for (const auto& args : cases) {
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.code, 2) << testing::PrintToString(args);
+    EXPECT_NE(run.err.find("Usage: orvex"), std::string::npos) << testing::PrintToString(args);
+  }
+}
+
+TEST(OrvexCli, HelpAndVersion) {
+  const CliRun help = RunCli({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("verify LIST"), std::string::npos);
+  const CliRun verifyHelp = RunCli({"verify", "--help"});
+  EXPECT_EQ(verifyHelp.code, 0);
+  EXPECT_NE(verifyHelp.out.find("--base DIR"), std::string::npos);
+  const CliRun version = RunCli({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out.rfind("orvex ", 0), 0u);
+}
+
+TEST_F(VerifyCommandTest, ProgressLineOnlyOnATerminal) {
+  const auto list = List(std::string("data/a.pak=") + kAbc);
+  EXPECT_EQ(RunCli({"verify", list}, false).err, "");
+  const CliRun run = RunCli({"verify", list}, true);
+  EXPECT_NE(run.err.find("[1/1] data\\a.pak"), std::string::npos);
+  EXPECT_EQ(run.err.back(), '\r') << "the line is erased at the end";
+}
+
+}  // namespace
+}  // namespace orvex::cli

@@ -1,0 +1,101 @@
+// File hashing: digests with and without a limit, the progress throttle, and
+// the files that yield no digest.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "verify/digest_oracle.h"
+#include "verify/file_hash.h"
+
+namespace orvex::verify {
+namespace {
+
+using Reports = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+// Test clocks: one that never moves and one that jumps 60 ms at every look.
+std::uint64_t frozenNow = 1000;
+std::uint64_t FrozenClock() { return frozenNow; }
+std::uint64_t racingNow = 0;
+std::uint64_t RacingClock() { return racingNow += 60; }
+
+struct HashCase {
+  const char* name;
+  std::size_t size;
+  std::uint64_t limit;
+  Reports frozenReports;  // clock never advances: only the final report
+  Reports racingReports;  // clock passes 50 ms between chunks: every chunk
+};
+
+const HashCase kCases[] = {
+    {"empty", 0, 0, {}, {}},
+    {"one byte", 1, 0, {{1, 1}}, {{1, 1}}},
+    {"one chunk exactly", 65536, 0, {{65536, 65536}}, {{65536, 65536}}},
+    {"one byte past a chunk", 65537, 0, {{65537, 65537}}, {{65536, 65537}, {65537, 65537}}},
+    {"limit 1 of 10", 10, 1, {{1, 1}}, {{1, 1}}},
+    {"limit above size", 10, 100, {{10, 10}}, {{10, 10}}},
+    {"limit inside second chunk", 200000, 70000, {{70000, 70000}}, {{65536, 70000}, {70000, 70000}}},
+    {"limit at chunk edge", 200000, 65536, {{65536, 65536}}, {{65536, 65536}}},
+};
+
+TEST(ComputeFileSha256, DigestsAndProgressReports) {
+  test::TempDir dir;
+  for (const HashCase& c : kCases) {
+    const auto bytes = test::PatternBytes(c.size, 7);
+    const auto path = dir.Write(std::string(c.name) + ".bin", bytes);
+    const auto expected = ExpectedDigest(bytes, static_cast<std::size_t>(c.limit));
+
+    Reports frozen;
+    EXPECT_EQ(ComputeFileSha256(path, c.limit,
+                                [&](std::uint64_t d, std::uint64_t t) { frozen.emplace_back(d, t); }, &FrozenClock),
+              expected)
+        << c.name;
+    EXPECT_EQ(frozen, c.frozenReports) << c.name << " (frozen clock)";
+
+    Reports racing;
+    EXPECT_EQ(ComputeFileSha256(path, c.limit,
+                                [&](std::uint64_t d, std::uint64_t t) { racing.emplace_back(d, t); }, &RacingClock),
+              expected)
+        << c.name;
+    EXPECT_EQ(racing, c.racingReports) << c.name << " (racing clock)";
+
+    EXPECT_EQ(ComputeFileSha256(path, c.limit, nullptr), expected) << c.name << " without callback";
+  }
+}
+
+TEST(ComputeFileSha256, EmptyFileIsTheDigestOfEmptyInput) {
+  test::TempDir dir;
+  EXPECT_EQ(ComputeFileSha256(dir.Write("e", ""), 0, nullptr),
+            u"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
+TEST(ComputeFileSha256, NoDigestForMissingFilesAndFolders) {
+  test::TempDir dir;
+  EXPECT_EQ(ComputeFileSha256(dir.Join("missing.bin"), 0, nullptr), u"");
+  EXPECT_EQ(ComputeFileSha256(dir.MakeFolder("folder"), 0, nullptr), u"");
+  EXPECT_EQ(ComputeFileSha256(u"", 0, nullptr), u"");
+}
+
+TEST(ComputeFileSha256, DigestTextIsSixtyFourLowerHexDigits) {
+  test::TempDir dir;
+  const auto digest = ComputeFileSha256(dir.Write("f", "hello"), 0, nullptr);
+  ASSERT_EQ(digest.size(), 64u);
+  for (char16_t c : digest) EXPECT_TRUE((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'));
+}
+
+TEST(ComputeFileSha256, LargeFileStreamsInChunks) {
+  test::TempDir dir;
+  const auto bytes = test::PatternBytes(5 * 1024 * 1024 + 123, 3);
+  Reports reports;
+  EXPECT_EQ(ComputeFileSha256(dir.Write("big", bytes), 0,
+                              [&](std::uint64_t d, std::uint64_t t) { reports.emplace_back(d, t); }, &RacingClock),
+            ExpectedDigest(bytes));
+  ASSERT_FALSE(reports.empty());
+  const std::pair<std::uint64_t, std::uint64_t> last {bytes.size(), bytes.size()};
+  EXPECT_EQ(reports.back(), last);
+  for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].first, reports[i - 1].first);
+}
+
+}  // namespace
+}  // namespace orvex::verify
