@@ -1,0 +1,68 @@
+// One open pack archive (".qpk", versions 1 to 3): validates the header and
+// the password, loads the index, and decodes single entries on request. One
+// exclusive lock per archive serialises its open, reads and close.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pack/pack_crypto.h"
+#include "pack/pack_format.h"
+#include "platform/file.h"
+
+namespace orvex::pack {
+
+// The lookup key of an entry path: "/" becomes "\", A-Z become a-z, nothing
+// else changes (no trimming, no folding of "." or "..", no separator collapsing).
+[[nodiscard]] std::u16string NormalizeEntryPath(std::u16string_view path);
+
+class PackArchive {
+ public:
+  PackArchive() noexcept;
+  ~PackArchive();
+  PackArchive(const PackArchive&) = delete;
+  PackArchive& operator=(const PackArchive&) = delete;
+
+  // True if the pack passed every check and its index is loaded. A failure of
+  // any kind, running out of memory included, leaves the archive closed.
+  [[nodiscard]] bool Open(const std::u16string& path, const std::u16string& password);
+
+  // True if the entry was found, decoded and its CRC-32 matched. `out` is to
+  // be ignored on false. A failed read leaves the archive open.
+  [[nodiscard]] bool ReadFile(const std::u16string& path, std::vector<std::uint8_t>& out);
+
+  // Reads the entry at `index` of Entries(); Unlisted entries are refused.
+  [[nodiscard]] bool ReadEntryAt(std::size_t index, std::vector<std::uint8_t>& out);
+
+  // Closes the file, drops the index and wipes keys, IVs and the header copy.
+  void Close() noexcept;
+
+  // Whether the file is open. Takes no lock.
+  [[nodiscard]] bool IsOpen() const noexcept { return isOpen_.load(std::memory_order_acquire); }
+
+  // Every record in index order, Unlisted ones included (a copy, taken under the lock).
+  [[nodiscard]] std::vector<PackEntry> Entries() const;
+  [[nodiscard]] int Version() const;
+  [[nodiscard]] std::uint16_t Flags() const;
+
+ private:
+  [[nodiscard]] bool OpenLocked(const std::u16string& path, const std::u16string& password);
+  [[nodiscard]] bool ReadEntryLocked(const PackEntry& entry, std::vector<std::uint8_t>& out);
+  void CloseLocked() noexcept;
+
+  mutable std::mutex lock_;
+  platform::InputFile file_;
+  std::atomic<bool> isOpen_ {false};
+  PackHeader header_ {};
+  PackKeys keys_ {};
+  bool keysReady_ = false;
+  std::vector<PackEntry> entries_;
+  std::unordered_map<std::u16string, std::size_t> lookup_;
+};
+
+}  // namespace orvex::pack
