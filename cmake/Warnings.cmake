@@ -10,3 +10,8 @@ if(ORVEX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+if(ORVEX_FUZZ)
+  # Coverage feedback for libFuzzer from every library it drives.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

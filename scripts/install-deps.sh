@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine64 xvfb xauth fonts-noto-cjk imagemagick x11-utils
-  libgnutls30 openssl coreutils python3
+  libgnutls30 openssl coreutils python3 bc
 )
 
 missing=()
