@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs the built `orvex` executable (natively, or under Wine for the Windows
+# build) on a real folder with non-ASCII names, and checks its exact output,
+# its exit codes and that nothing but UTF-8 with LF line ends comes out.
+# Usage: orvex_cli_smoke.sh ORVEX [EMULATOR]
+set -euo pipefail
+orvex=$1
+emulator=${2:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Windows programs see the Linux root as drive Z:.
+to_arg() { if [ -n "$emulator" ]; then echo "Z:$1"; else echo "$1"; fi; }
+run() { if [ -n "$emulator" ]; then "$emulator" "$orvex" "$@"; else "$orvex" "$@"; fi; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+mkdir -p "$work/game/データ"
+printf 'abc' > "$work/game/データ/ok.bin"
+printf 'abd' > "$work/game/broken.bin"
+abc=ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad
+abd=a52d159f262b2c6ddb724a61840befc36eb30c88877a4030b65cbe86298449c9
+printf '\xEF\xBB\xBF// ReadSize=0\r\nデータ/ok.bin=%s\r\nbroken.bin=%s\r\nmissing.bin=%s\r\n' \
+  "${abc^^}" "$abc" "$abc" > "$work/game/list.txt"
+
+set +e
+run verify "$(to_arg "$work/game/list.txt")" > "$work/out.txt" 2> "$work/err.txt"
+code=$?
+set -e
+expected="match : データ\\ok.bin
+[BROKEN]    broken.bin
+  Detected a broken file.
+  Expected: $abc
+  Actual:   $abd
+[NOT FOUND] missing.bin
+  File not found.
+
+[Result] OK: 1  /  Broken: 1  /  Not Found: 1  /  Total: 3"
+[ "$code" -eq 1 ] || fail "mixed list: exit $code, expected 1"
+[ "$(cat "$work/out.txt")" = "$expected" ] || { diff <(echo "$expected") "$work/out.txt" >&2; fail "mixed list output"; }
+! grep -q $'\r' "$work/out.txt" || fail "CR in output"
+[ ! -s "$work/err.txt" ] || fail "unexpected standard error: $(cat "$work/err.txt")"
+
+printf 'データ/ok.bin=%s\n' "$abc" > "$work/game/good.txt"
+run verify "$(to_arg "$work/game/good.txt")" > /dev/null 2>&1 || fail "all-OK list did not exit 0"
+
+set +e
+run verify "$(to_arg "$work/game/none.txt")" > "$work/out.txt" 2> "$work/err.txt"
+code=$?
+set -e
+[ "$code" -eq 2 ] || fail "missing list: exit $code, expected 2"
+grep -q '^Verify list file not found\.$' "$work/err.txt" || fail "missing list message"
+
+run --version | grep -q '^orvex ' || fail "--version"
+echo "orvex smoke test passed"
