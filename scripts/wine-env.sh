@@ -17,15 +17,21 @@ orvex_wine_bin() {
 # Initialise the prefix once; later calls only make sure its server is idle.
 orvex_wine_prefix() {
   local stamp="$WINEPREFIX/.orvex-ready"
-  if [ ! -f "$stamp" ]; then
-    mkdir -p "$WINEPREFIX"
-    DISPLAY= wineboot --init >/dev/null 2>&1 || true
-    wineserver -w
-    # No crash dialog: a crashing test must fail, not wait for a click.
-    "$(orvex_wine_bin)" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
-    wineserver -w
-    touch "$stamp"
-  fi
+  [ -f "$stamp" ] && return 0
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  # Parallel test runs may all arrive here first: one initialises, the rest wait.
+  (
+    flock 9
+    if [ ! -f "$stamp" ]; then
+      DISPLAY= wineboot --init >/dev/null 2>&1 || true
+      wineserver -w
+      # No crash dialog: a crashing test must fail, not wait for a click.
+      "$(orvex_wine_bin)" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1 || true
+      wineserver -w
+      touch "$stamp"
+    fi
+  ) 9>"$WINEPREFIX.lock"
 }
 
 # Start Xvfb on a free display unless one is already set up for us.
