@@ -19,19 +19,6 @@ bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
   return true;
 }
 
-InputFile::~InputFile() { Close(); }
-
-InputFile::InputFile(InputFile&& other) noexcept : handle_(other.handle_) { other.handle_ = kInvalid; }
-
-InputFile& InputFile::operator=(InputFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = kInvalid;
-  }
-  return *this;
-}
-
 bool InputFile::Open(const std::u16string& path) {
   Close();
   if (path.empty()) return false;

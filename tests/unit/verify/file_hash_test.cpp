@@ -46,20 +46,17 @@ TEST(ComputeFileSha256, DigestsAndProgressReports) {
     const auto path = dir.Write(std::string(c.name) + ".bin", bytes);
     const auto expected = ExpectedDigest(bytes, static_cast<std::size_t>(c.limit));
 
-    Reports frozen;
-    EXPECT_EQ(ComputeFileSha256(path, c.limit,
-                                [&](std::uint64_t d, std::uint64_t t) { frozen.emplace_back(d, t); }, &FrozenClock),
-              expected)
-        << c.name;
-    EXPECT_EQ(frozen, c.frozenReports) << c.name << " (frozen clock)";
-
-    Reports racing;
-    EXPECT_EQ(ComputeFileSha256(path, c.limit,
-                                [&](std::uint64_t d, std::uint64_t t) { racing.emplace_back(d, t); }, &RacingClock),
-              expected)
-        << c.name;
-    EXPECT_EQ(racing, c.racingReports) << c.name << " (racing clock)";
-
+    const struct {
+      const char* clockName;
+      TickSource clock;
+      const Reports& expectedReports;
+    } clocks[] = {{"frozen clock", &FrozenClock, c.frozenReports}, {"racing clock", &RacingClock, c.racingReports}};
+    for (const auto& run : clocks) {
+      Reports reports;
+      const auto record = [&](std::uint64_t d, std::uint64_t t) { reports.emplace_back(d, t); };
+      EXPECT_EQ(ComputeFileSha256(path, c.limit, record, run.clock), expected) << c.name << ", " << run.clockName;
+      EXPECT_EQ(reports, run.expectedReports) << c.name << ", " << run.clockName;
+    }
     EXPECT_EQ(ComputeFileSha256(path, c.limit, nullptr), expected) << c.name << " without callback";
   }
 }
