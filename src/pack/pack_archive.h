@@ -52,11 +52,16 @@ class PackArchive {
 
  private:
   [[nodiscard]] bool OpenLocked(const std::u16string& path, const std::u16string& password);
+  [[nodiscard]] bool UnlockKeys(const std::u16string& password, std::uint16_t flags);
+  [[nodiscard]] bool LoadIndex(std::uint16_t flags);
   [[nodiscard]] bool ReadEntryLocked(const PackEntry& entry, std::vector<std::uint8_t>& out);
+  [[nodiscard]] bool DecryptEntry(const PackEntry& entry, std::vector<std::uint8_t>& work);
+  [[nodiscard]] bool ReadExactly(std::uint64_t offset, std::vector<std::uint8_t>& bytes);
   void CloseLocked() noexcept;
 
   mutable std::mutex lock_;
   platform::InputFile file_;
+  std::uint64_t fileSize_ = 0;
   std::atomic<bool> isOpen_ {false};
   PackHeader header_ {};
   PackKeys keys_ {};
