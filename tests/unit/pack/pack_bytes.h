@@ -73,3 +73,34 @@ Bytes ZstdRawFrame(const Bytes& content, bool recordSize = true, std::optional<s
 std::uint32_t BitwiseCrc32(const Bytes& data);
 
 }  // namespace orvex::pack::test
+
+namespace orvex::pack::test {
+
+// Keys derived the documented way: PBKDF2-HMAC-SHA256(password UTF-16LE ||
+// pepper, salt, 500000, 64). Slow: derive once per test binary.
+struct DerivedKeys {
+  std::array<std::uint8_t, 32> encryptionKey {};
+  std::array<std::uint8_t, 32> macKey {};
+};
+DerivedKeys DeriveDocumentedKeys(const std::u16string& password, const std::array<std::uint8_t, 16>& salt);
+
+// SHA-256(key || nonce || counter) blocks, computed here without the reader.
+void ReferenceKeystream(const std::array<std::uint8_t, 32>& key, const std::array<std::uint8_t, 12>& nonce,
+                        Bytes& data);
+
+struct CipherEntry {
+  std::u16string name;
+  Bytes content;
+  std::uint8_t entryFlags = 0;
+  int storedSizeDelta = 0;  // added to the record's storedSize (to break it)
+};
+
+// An encrypted version 2 or 3 pack made with the given keys and salt
+// (entries stored uncompressed; CBC in version 2, GCM in version 3).
+Bytes BuildEncryptedPack(int version, std::uint16_t flags, const DerivedKeys& keys,
+                         const std::array<std::uint8_t, 16>& salt, const std::vector<CipherEntry>& entries);
+
+// An encrypted version 1 pack: key SHA-256 of the password, one IV for all.
+Bytes BuildEncryptedV1(const std::u16string& password, std::uint16_t flags, const std::vector<CipherEntry>& entries);
+
+}  // namespace orvex::pack::test

@@ -1,0 +1,79 @@
+// Writing "Orvex.dat" replaces the file in one step: a write that fails
+// leaves the old file as it was and no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "config/app_ini.h"
+#include "config/text_file.h"
+#include "platform/file_write.h"
+#include "support/temp_dir.h"
+
+namespace orvex::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(AtomicWrite, ReplacesAndLeavesNoTemporaryFile) {
+  test::TempDir dir;
+  const std::u16string path = dir.Write("Orvex.dat", "old content");
+  ASSERT_TRUE(WriteUtf8File(path, u"new"));
+  EXPECT_EQ(ReadAll(dir.Path() / "Orvex.dat"), "\xEF\xBB\xBFnew");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"Orvex.dat"});
+}
+
+TEST(AtomicWrite, CreatesANewFile) {
+  test::TempDir dir;
+  const std::vector<std::uint8_t> bytes = test::PatternBytes(300000);
+  ASSERT_TRUE(platform::WriteFileAtomically(dir.Join("big.bin"), bytes));
+  const std::string back = ReadAll(dir.Path() / "big.bin");
+  EXPECT_EQ(std::vector<std::uint8_t>(back.begin(), back.end()), bytes);
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"big.bin"});
+}
+
+TEST(AtomicWrite, EmptyContent) {
+  test::TempDir dir;
+  const std::u16string path = dir.Write("f.bin", "something");
+  ASSERT_TRUE(platform::WriteFileAtomically(path, {}));
+  EXPECT_EQ(fs::file_size(dir.Path() / "f.bin"), 0u);
+}
+
+TEST(AtomicWrite, FailedReplaceKeepsTheOldTarget) {
+  // A folder stands where the file should go: the replace step fails after
+  // the temporary file was written, and everything stays as it was.
+  test::TempDir dir;
+  dir.Write("Orvex.dat/inside.txt", "keep");
+  AppIni ini;
+  ini.iniPath = IniPathFor(dir.Text());
+  EXPECT_FALSE(WriteIniTemplate(ini));
+  EXPECT_FALSE(platform::WriteFileAtomically(ini.iniPath, std::vector<std::uint8_t>(10, 'x')));
+  EXPECT_EQ(ReadAll(dir.Path() / "Orvex.dat" / "inside.txt"), "keep");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"Orvex.dat"});
+}
+
+TEST(AtomicWrite, MissingFolderFailsWithoutCreatingAnything) {
+  test::TempDir dir;
+  EXPECT_FALSE(platform::WriteFileAtomically(dir.Join("missing/f.bin"), std::vector<std::uint8_t>(3, 'x')));
+  EXPECT_TRUE(Names(dir.Path()).empty());
+  EXPECT_FALSE(platform::WriteFileAtomically(u"", std::vector<std::uint8_t>(3, 'x')));
+}
+
+}  // namespace
+}  // namespace orvex::config
