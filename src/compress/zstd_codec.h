@@ -13,18 +13,24 @@ namespace orvex::compress {
 
 enum class FrameSize { kKnown, kUnknown, kError };
 
-// Reads the content size recorded in a frame header.
+// Reads the content size recorded in a frame header (kUnknown: the frame does
+// not record it; kError: not a frame header, or no library). `size` is 0
+// unless kKnown.
 [[nodiscard]] FrameSize GetFrameContentSize(std::span<const std::uint8_t> frame, std::uint64_t& size) noexcept;
 
 // Decompresses one whole frame into `out` (its size is the capacity);
-// `written` is the number of bytes produced.
+// `written` is the number of bytes produced. Frames written one after another
+// decode as one; an empty input fails. A frame whose content does not fit
+// fails. On failure `written` is 0 and `out` may hold partial output.
 [[nodiscard]] bool Decompress(std::span<const std::uint8_t> frame, std::span<std::uint8_t> out,
                               std::size_t& written) noexcept;
 
-// One frame with the content size recorded (pack writer only).
+// One frame with the content size recorded (pack writer only); `frame` is
+// replaced, and empty on failure.
 [[nodiscard]] bool Compress(std::span<const std::uint8_t> input, int level, std::vector<std::uint8_t>& frame);
 
-// Whether a Zstandard library could be found and its functions resolved.
+// Whether a Zstandard library could be found and its decompression functions
+// resolved (Compress also needs ZSTD_compress and ZSTD_compressBound).
 [[nodiscard]] bool IsAvailable() noexcept;
 
 }  // namespace orvex::compress
