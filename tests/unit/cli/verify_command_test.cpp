@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/orvex_cli.h"
+#include "cli/cli_run.h"
 #include "support/temp_dir.h"
 #include "text/utf.h"
 
@@ -14,23 +14,8 @@ namespace {
 
 constexpr char kAbc[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
-struct CliRun {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-CliRun RunCli(std::vector<std::string> args, bool errIsTerminal = false) {
-  CliRun run;
-  CliIo io;
-  io.writeOut = [&](std::string_view s) { run.out += s; };
-  io.writeErr = [&](std::string_view s) { run.err += s; };
-  io.errIsTerminal = errIsTerminal;
-  std::vector<std::u16string> wide;
-  for (const auto& a : args) wide.push_back(text::Utf8ToUtf16(a));
-  run.code = RunOrvexCli(wide, io);
-  return run;
-}
+using test::CliRun;
+using test::RunCli;
 
 std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
 

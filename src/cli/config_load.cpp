@@ -1,0 +1,58 @@
+// Arguments and loading shared by the configuration diagnostics.
+#include "cli/config_load.h"
+
+#include <filesystem>
+
+#include "platform/file.h"
+#include "text/utf.h"
+
+namespace orvex::cli {
+namespace {
+
+std::u16string CurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  return error ? std::u16string(u".") : current.u16string();
+}
+
+// A folder path as the program holds its own: no trailing separator, except
+// for a root such as "C:\" or "/".
+void DropTrailingSeparators(std::u16string& folder) {
+  while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/') &&
+         !(folder.size() == 3 && folder[1] == u':')) {
+    folder.pop_back();
+  }
+}
+
+}  // namespace
+
+BaseArgsOutcome ParseBaseFolderArgs(std::span<const std::u16string> args, std::u16string& baseFolder,
+                                    std::string& error) {
+  baseFolder.clear();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::u16string& arg = args[i];
+    if (arg == u"--help" || arg == u"-h") return BaseArgsOutcome::kHelp;
+    if (arg == u"--base" && i + 1 < args.size() && baseFolder.empty()) {
+      baseFolder = args[++i];
+    } else if (arg == u"--base") {
+      error = baseFolder.empty() ? "--base needs a folder" : "only one --base may be given";
+      return BaseArgsOutcome::kError;
+    } else {
+      error = "unexpected argument '" + text::Utf16ToUtf8(arg) + "'";
+      return BaseArgsOutcome::kError;
+    }
+  }
+  if (baseFolder.empty()) baseFolder = CurrentFolder();
+  DropTrailingSeparators(baseFolder);
+  platform::FileAttributes attributes;
+  if (!platform::GetAttributes(baseFolder, attributes) || !attributes.isDirectory) {
+    error = "'" + text::Utf16ToUtf8(baseFolder) + "' is not a folder";
+    return BaseArgsOutcome::kError;
+  }
+  return BaseArgsOutcome::kRun;
+}
+
+LoadedConfiguration::LoadedConfiguration(const std::u16string& baseFolder)
+    : origins(config::LoadConfiguration(baseFolder, appIni, dataSource, userConfig, guiTexts, messageTexts)) {}
+
+}  // namespace orvex::cli

@@ -1,0 +1,30 @@
+// Runs the `orvex` console tool in-process and collects what it prints.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/orvex_cli.h"
+#include "text/utf.h"
+
+namespace orvex::test {
+
+struct CliRun {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+inline CliRun RunCli(const std::vector<std::string>& args, bool errIsTerminal = false) {
+  CliRun run;
+  cli::CliIo io;
+  io.writeOut = [&](std::string_view s) { run.out += s; };
+  io.writeErr = [&](std::string_view s) { run.err += s; };
+  io.errIsTerminal = errIsTerminal;
+  std::vector<std::u16string> wide;
+  for (const auto& a : args) wide.push_back(text::Utf8ToUtf16(a));
+  run.code = cli::RunOrvexCli(wide, io);
+  return run;
+}
+
+}  // namespace orvex::test
