@@ -1,0 +1,73 @@
+// Folder listing and creation on Windows.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/folder.h"
+#include "platform/win32/wide.h"
+
+namespace orvex::platform {
+namespace {
+
+bool ListInto(const std::u16string& folder, const std::u16string& prefix, std::vector<std::u16string>& out) {
+  WIN32_FIND_DATAW found {};
+  const std::u16string pattern = folder + u"\\*";
+  HANDLE search = FindFirstFileW(win32::Wide(pattern), &found);
+  if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  bool ok = true;
+  do {
+    const std::u16string name = win32::FromWide(found.cFileName);
+    if (name == u"." || name == u"..") continue;
+    // Reparse points (links, junctions) are skipped like POSIX symbolic links.
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      if (!ListInto(folder + u"\\" + name, prefix + name + u"\\", out)) {
+        ok = false;
+        break;
+      }
+    } else {
+      out.push_back(prefix + name);
+    }
+  } while (FindNextFileW(search, &found));
+  if (ok && GetLastError() != ERROR_NO_MORE_FILES) ok = false;
+  FindClose(search);
+  return ok;
+}
+
+}  // namespace
+
+bool ListFolderRecursive(const std::u16string& root, std::vector<std::u16string>& relativeFiles) {
+  relativeFiles.clear();
+  const DWORD attributes = root.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(win32::Wide(root));
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      !ListInto(root, u"", relativeFiles)) {
+    relativeFiles.clear();
+    return false;
+  }
+  std::sort(relativeFiles.begin(), relativeFiles.end());
+  return true;
+}
+
+bool CreateFolders(const std::u16string& path) {
+  if (path.empty()) return false;
+  std::u16string native = path;
+  std::replace(native.begin(), native.end(), u'/', u'\\');
+  // Skip the root part ("C:\", "\\server\share\") that cannot be created.
+  std::size_t start = 0;
+  if (native.size() >= 2 && native[1] == u':') start = 3;
+  else if (native.rfind(u"\\\\", 0) == 0) {
+    const std::size_t share = native.find(u'\\', 2);
+    start = share == std::u16string::npos ? native.size() : native.find(u'\\', share + 1);
+    if (start == std::u16string::npos) start = native.size();
+  }
+  for (std::size_t at = start; at <= native.size(); ++at) {
+    if (at != native.size() && native[at] != u'\\') continue;
+    if (at == 0) continue;
+    const std::u16string part = native.substr(0, at);
+    if (!CreateDirectoryW(win32::Wide(part), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  }
+  const DWORD attributes = GetFileAttributesW(win32::Wide(native));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace orvex::platform
