@@ -88,8 +88,8 @@ Bytes BuildPlainPack(const RawPack& pack) {
   }
   index.insert(index.end(), pack.indexTrailer.begin(), pack.indexTrailer.end());
 
-  Bytes out;
-  PutArray(out, MagicFor(v));
+  const auto magic = MagicFor(v);
+  Bytes out(magic.begin(), magic.end());
   PutU16(out, static_cast<std::uint16_t>(v));
   PutU16(out, pack.flags);
   const std::uint32_t count = pack.entryCount.value_or(static_cast<std::uint32_t>(pack.entries.size()));

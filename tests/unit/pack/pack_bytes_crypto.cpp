@@ -125,8 +125,8 @@ Bytes BuildEncryptedPack(int version, std::uint16_t flags, const DerivedKeys& ke
     }
   }
 
-  Bytes out;
-  PutArray(out, MagicFor(version));
+  const auto magic = MagicFor(version);
+  Bytes out(magic.begin(), magic.end());
   PutU16(out, static_cast<std::uint16_t>(version));
   PutU16(out, flags);
   if (v3) {
@@ -191,8 +191,8 @@ Bytes BuildEncryptedV1(const std::u16string& password, std::uint16_t flags, cons
     index.insert(index.end(), name.begin(), name.end());
     offset += stored.back().size();
   }
-  Bytes out;
-  PutArray(out, MagicFor(1));
+  const auto magic = MagicFor(1);
+  Bytes out(magic.begin(), magic.end());
   PutU16(out, 1);
   PutU16(out, flags);
   PutU32(out, static_cast<std::uint32_t>(entries.size()));

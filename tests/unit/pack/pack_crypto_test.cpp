@@ -46,7 +46,8 @@ class PackCryptoTest : public testing::Test {
   }
 
   bool OpenBytes(PackArchive& archive, const Bytes& bytes, const std::u16string& password) {
-    return archive.Open(dir.Write("p.qpk", bytes), password);
+    // A fresh file each time: on Windows an open pack keeps writers out of its file.
+    return archive.Open(dir.Write("p" + std::to_string(files++) + ".qpk", bytes), password);
   }
   static Bytes V3(std::uint16_t flags, const std::vector<CipherEntry>& entries = SampleEntries()) {
     return test::BuildEncryptedPack(3, flags, *keys, kSalt, entries);
@@ -64,6 +65,7 @@ class PackCryptoTest : public testing::Test {
 
   static test::DerivedKeys* keys;
   orvex::test::TempDir dir;
+  int files = 0;
 };
 
 test::DerivedKeys* PackCryptoTest::keys = nullptr;

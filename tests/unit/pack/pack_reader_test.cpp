@@ -24,13 +24,15 @@ class PackReaderTest : public testing::Test {
  protected:
   // Writes the bytes as a pack file and opens it.
   bool OpenBytes(PackArchive& archive, const Bytes& bytes, const std::u16string& password = u"") {
-    return archive.Open(dir.Write("p.qpk", bytes), password);
+    // A fresh file each time: on Windows an open pack keeps writers out of its file.
+    return archive.Open(dir.Write("p" + std::to_string(files++) + ".qpk", bytes), password);
   }
   bool Opens(const Bytes& bytes) {
     PackArchive archive;
     return OpenBytes(archive, bytes);
   }
   orvex::test::TempDir dir;
+  int files = 0;
 };
 
 Bytes Text(const std::string& s) { return test::Ascii(s); }

@@ -1,0 +1,295 @@
+// qpk create, list, cat, extract and check.
+#include "cli/qpk_commands.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pack/pack_archive.h"
+#include "pack/pack_format.h"
+#include "pack/pack_writer.h"
+#include "platform/file.h"
+#include "platform/file_write.h"
+#include "platform/folder.h"
+#include "text/utf.h"
+
+namespace orvex::cli {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string Quote(const std::u16string& text) { return "'" + text::Utf16ToUtf8(text) + "'"; }
+
+int Fail(const CliIo& io, const std::string& message) {
+  io.writeErr("qpk: " + message + "\n");
+  return kQpkFailed;
+}
+
+std::u16string FileName(const std::u16string& path) {
+  const std::size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+std::u16string ParentFolder(const std::u16string& path) {
+  const std::size_t slash = path.find_last_of(u"\\/");
+  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+// Opens PACK, asking for a password only when its header says it is encrypted.
+bool OpenPack(const std::u16string& path, const QpkEnvironment& env, const QpkOptions& options, const CliIo& io,
+              pack::PackArchive& archive) {
+  platform::InputFile file;
+  if (!file.Open(path)) {
+    Fail(io, "cannot open " + Quote(path));
+    return false;
+  }
+  Bytes header(pack::kMaxHeaderSize);
+  std::size_t got = 0, filled = 0;
+  while (filled < header.size() && file.Read(header.data() + filled, header.size() - filled, got) && got > 0) {
+    filled += got;
+  }
+  file.Close();
+  header.resize(filled);
+  pack::PackHeader parsed;
+  const int version = pack::RecognizeVersion(header);
+  if (version == 0) {
+    Fail(io, Quote(path) + " is not a pack archive");
+    return false;
+  }
+  if (!pack::ParseHeader(header, parsed)) {
+    Fail(io, Quote(path) + " is truncated: its header is incomplete");
+    return false;
+  }
+  const bool encrypted = (pack::EffectiveFlags(version, parsed.flags) & pack::kFlagEncrypted) != 0;
+  QpkPassword password;
+  std::string error;
+  if (encrypted && !GetPassword(options, env, false, password, error)) {
+    Fail(io, Quote(path) + " is encrypted and " + error);
+    return false;
+  }
+  if (archive.Open(path, password.text)) return true;
+  Fail(io, "cannot open " + Quote(path) +
+               (encrypted ? ": wrong password, or the pack is damaged" : ": the pack is damaged"));
+  return false;
+}
+
+std::string FlagNames(std::uint16_t flags) {
+  static const std::pair<std::uint16_t, const char*> kNames[] = {
+      {pack::kFlagEncrypted, "encrypted"},
+      {pack::kFlagIndexEncrypted, "index encrypted"},
+      {pack::kFlagFileMac, "file MAC"},
+      {pack::kFlagCountsEncrypted, "counts encrypted"},
+      {pack::kFlagDataKeystream, "keystream"},
+  };
+  std::string names;
+  for (const auto& [bit, name] : kNames) {
+    if ((flags & bit) == 0) continue;
+    names += names.empty() ? "" : ", ";
+    names += name;
+  }
+  return names.empty() ? "plain" : names;
+}
+
+bool ReadInput(const std::u16string& path, Bytes& bytes, const CliIo& io) {
+  if (platform::ReadWholeFile(path, bytes)) return true;
+  Fail(io, "cannot read " + Quote(path));
+  return false;
+}
+
+}  // namespace
+
+int RunCreate(const QpkOptions& options, const CliIo& io, const QpkEnvironment& env) {
+  const std::u16string& out = options.positional.front();
+  if (!options.encrypt && (options.encryptIndex || options.fileMac || options.encryptCounts || options.keystream)) {
+    io.writeErr("qpk: --encrypt-index, --file-mac, --encrypt-counts and --keystream need --encrypt\n");
+    return kQpkUsage;
+  }
+  if (options.encryptIndex && options.version < 2) {
+    io.writeErr("qpk: --encrypt-index needs --version 2 or 3\n");
+    return kQpkUsage;
+  }
+  if ((options.fileMac || options.encryptCounts || options.keystream || !options.unlisted.empty()) &&
+      options.version != 3) {
+    io.writeErr("qpk: --file-mac, --encrypt-counts, --keystream and --unlisted need --version 3\n");
+    return kQpkUsage;
+  }
+
+  // Gather the entries: files below each ROOT by relative path, each FILE by its name.
+  std::vector<pack::PackWriteEntry> entries;
+  std::map<std::u16string, std::u16string> sources;  // normalised name -> input path
+  const std::u16string outKey = pack::NormalizeEntryPath(out);
+  const auto addEntry = [&](const std::u16string& name, const std::u16string& path) {
+    const std::u16string key = pack::NormalizeEntryPath(name);
+    if (key == outKey || pack::NormalizeEntryPath(path) == outKey) return true;  // never pack the output itself
+    if (const auto seen = sources.find(key); seen != sources.end()) {
+      Fail(io, Quote(path) + " and " + Quote(seen->second) + " give the same entry name " + Quote(name));
+      return false;
+    }
+    if (name.size() > pack::kMaxNameLength) {
+      Fail(io, "the entry name " + Quote(name) + " is longer than 4096 UTF-16 units");
+      return false;
+    }
+    pack::PackWriteEntry entry;
+    entry.name = name;
+    entry.compress = options.compress;
+    entry.compressionLevel = options.level;
+    if (!ReadInput(path, entry.content, io)) return false;
+    sources.emplace(key, path);
+    entries.push_back(std::move(entry));
+    return true;
+  };
+  for (std::size_t i = 1; i < options.positional.size(); ++i) {
+    const std::u16string& input = options.positional[i];
+    platform::FileAttributes attributes;
+    if (!platform::GetAttributes(input, attributes)) return Fail(io, "cannot find " + Quote(input));
+    if (!attributes.isDirectory) {
+      if (!addEntry(FileName(input), input)) return kQpkFailed;
+      continue;
+    }
+    std::vector<std::u16string> files;
+    if (!platform::ListFolderRecursive(input, files)) return Fail(io, "cannot list the folder " + Quote(input));
+    for (const std::u16string& relative : files) {
+      if (!addEntry(relative, input + u"\\" + relative)) return kQpkFailed;
+    }
+  }
+  for (const std::u16string& name : options.unlisted) {
+    bool matched = false;
+    for (auto& entry : entries) {
+      if (pack::NormalizeEntryPath(entry.name) != pack::NormalizeEntryPath(name)) continue;
+      entry.unlisted = true;
+      matched = true;
+    }
+    if (!matched) return Fail(io, "--unlisted " + Quote(name) + " names no entry");
+  }
+
+  QpkPassword password;
+  std::string error;
+  if (options.encrypt && !GetPassword(options, env, true, password, error)) return Fail(io, error);
+  std::uint16_t flags = 0;
+  if (options.encrypt) flags |= pack::kFlagEncrypted;
+  if (options.encryptIndex) flags |= pack::kFlagIndexEncrypted;
+  if (options.fileMac) flags |= pack::kFlagFileMac;
+  if (options.encryptCounts) flags |= pack::kFlagCountsEncrypted;
+  if (options.keystream) flags |= pack::kFlagDataKeystream;
+
+  Bytes bytes;
+  {
+    pack::PackWriteOptions writeOptions;
+    writeOptions.version = options.version;
+    writeOptions.flags = flags;
+    writeOptions.password = password.text;
+    pack::PackWriter writer(std::move(writeOptions));
+    password.Wipe();
+    const std::size_t count = entries.size();
+    for (auto& entry : entries) writer.Add(std::move(entry));
+    entries.clear();
+    if (!writer.Build(bytes)) return Fail(io, "cannot make the pack: " + writer.Error());
+    if (!platform::WriteFileAtomically(out, bytes)) return Fail(io, "cannot write " + Quote(out));
+    io.writeOut("Created " + text::Utf16ToUtf8(out) + ": version " + std::to_string(options.version) + ", " +
+                std::to_string(count) + " entries, " + std::to_string(bytes.size()) + " bytes\n");
+  }
+  return kQpkOk;
+}
+
+int RunList(const QpkOptions& options, const CliIo& io, const QpkEnvironment& env) {
+  pack::PackArchive archive;
+  if (!OpenPack(options.positional[0], env, options, io, archive)) return kQpkFailed;
+  const std::vector<pack::PackEntry> entries = archive.Entries();
+  std::size_t unlisted = 0;
+  std::string text = "Version " + std::to_string(archive.Version()) + ", " +
+                     FlagNames(pack::EffectiveFlags(archive.Version(), archive.Flags())) + "\n";
+  text += "        size       stored  method  name\n";
+  for (const pack::PackEntry& entry : entries) {
+    if (entry.IsUnlisted()) {
+      ++unlisted;
+      continue;
+    }
+    char columns[64];
+    std::snprintf(columns, sizeof columns, "%12llu %12llu  %-6s  ", static_cast<unsigned long long>(entry.contentSize),
+                  static_cast<unsigned long long>(entry.storedSize), entry.compression != 0 ? "zstd" : "stored");
+    text += columns + text::Utf16ToUtf8(entry.name) + "\n";
+  }
+  text += std::to_string(entries.size() - unlisted) + " entries";
+  if (unlisted != 0) text += ", " + std::to_string(unlisted) + " unlisted (not shown)";
+  io.writeOut(text + "\n");
+  return kQpkOk;
+}
+
+int RunCat(const QpkOptions& options, const CliIo& io, const QpkEnvironment& env) {
+  pack::PackArchive archive;
+  if (!OpenPack(options.positional[0], env, options, io, archive)) return kQpkFailed;
+  const std::u16string& name = options.positional[1];
+  Bytes bytes;
+  if (archive.ReadFile(name, bytes)) {
+    io.writeOut(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return kQpkOk;
+  }
+  const std::u16string key = pack::NormalizeEntryPath(name);
+  for (const pack::PackEntry& entry : archive.Entries()) {
+    if (!entry.IsUnlisted() && pack::NormalizeEntryPath(entry.name) == key) {
+      return Fail(io, "the entry " + Quote(name) + " is damaged and cannot be read");
+    }
+  }
+  return Fail(io, "no entry " + Quote(name) + " in " + Quote(options.positional[0]));
+}
+
+int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment& env) {
+  pack::PackArchive archive;
+  if (!OpenPack(options.positional[0], env, options, io, archive)) return kQpkFailed;
+  std::u16string folder = options.positional[1];
+  while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+  if (!platform::CreateFolders(folder)) return Fail(io, "cannot create the folder " + Quote(folder));
+
+  const std::vector<pack::PackEntry> entries = archive.Entries();
+  std::size_t written = 0, listed = 0;
+  bool failed = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const pack::PackEntry& entry = entries[i];
+    if (entry.IsUnlisted()) continue;
+    ++listed;
+    if (!IsSafeEntryPath(entry.name)) {
+      Fail(io, "refusing the entry " + Quote(entry.name) + ": its name would land outside " + Quote(folder));
+      failed = true;
+      continue;
+    }
+    Bytes bytes;
+    if (!archive.ReadEntryAt(i, bytes)) {
+      Fail(io, "the entry " + Quote(entry.name) + " is damaged and cannot be read");
+      failed = true;
+      continue;
+    }
+    std::u16string target = folder + u"\\" + entry.name;
+    for (char16_t& c : target) c = c == u'/' ? u'\\' : c;
+    const std::u16string parent = ParentFolder(target);
+    if (!platform::CreateFolders(parent) || !platform::WriteFileAtomically(target, bytes)) {
+      Fail(io, "cannot write " + Quote(target));
+      failed = true;
+      continue;
+    }
+    ++written;
+  }
+  io.writeOut("Extracted " + std::to_string(written) + " of " + std::to_string(listed) + " entries to " +
+              text::Utf16ToUtf8(folder) + "\n");
+  return failed ? kQpkFailed : kQpkOk;
+}
+
+int RunCheck(const QpkOptions& options, const CliIo& io, const QpkEnvironment& env) {
+  pack::PackArchive archive;
+  if (!OpenPack(options.positional[0], env, options, io, archive)) return kQpkFailed;
+  const std::vector<pack::PackEntry> entries = archive.Entries();
+  OutputBuffer out(io);
+  std::size_t damaged = 0, listed = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].IsUnlisted()) continue;
+    ++listed;
+    Bytes bytes;
+    const bool ok = archive.ReadEntryAt(i, bytes);
+    if (!ok) ++damaged;
+    out.Line((ok ? u"ok       " : u"DAMAGED  ") + entries[i].name);
+  }
+  out.Line(text::Utf8ToUtf16(std::to_string(listed) + " entries checked, " + std::to_string(damaged) + " damaged"));
+  return damaged == 0 ? kQpkOk : kQpkFailed;
+}
+
+}  // namespace orvex::cli
