@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "config/app_ini.h"
@@ -13,11 +11,6 @@
 namespace orvex::config {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class AppIniTest : public testing::Test {
  protected:
   AppIni WithPath() const {
@@ -25,7 +18,7 @@ class AppIniTest : public testing::Test {
     ini.iniPath = IniPathFor(dir.Text());
     return ini;
   }
-  std::string Written() const { return ReadAll(dir.Path() / "Orvex.dat"); }
+  std::string Written() const { return dir.Read("Orvex.dat"); }
   void Put(std::string_view bytes) const { dir.Write("Orvex.dat", bytes); }
   test::TempDir dir;
 };

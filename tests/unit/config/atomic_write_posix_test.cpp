@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "config/app_ini.h"
@@ -17,11 +15,6 @@ namespace orvex::config {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::size_t CountEntries(const fs::path& folder) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -47,13 +40,13 @@ TEST(AtomicWritePosix, ReadOnlyFileAndFolderKeepTheFile) {
   const std::string file = (dir.Path() / "Orvex.dat").string();
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
   EXPECT_FALSE(SaveAppIni(ini));
-  EXPECT_EQ(ReadAll(file), "[Window]\r\nX=1\r\n");
+  EXPECT_EQ(dir.Read("Orvex.dat"), "[Window]\r\nX=1\r\n");
   ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
 
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
   EXPECT_FALSE(SaveAppIni(ini)) << "no temporary file can be made in a read-only folder";
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
-  EXPECT_EQ(ReadAll(file), "[Window]\r\nX=1\r\n");
+  EXPECT_EQ(dir.Read("Orvex.dat"), "[Window]\r\nX=1\r\n");
   EXPECT_EQ(CountEntries(dir.Path()), 1u);
 }
 

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,11 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -35,7 +28,7 @@ TEST(AtomicWrite, ReplacesAndLeavesNoTemporaryFile) {
   test::TempDir dir;
   const std::u16string path = dir.Write("Orvex.dat", "old content");
   ASSERT_TRUE(WriteUtf8File(path, u"new"));
-  EXPECT_EQ(ReadAll(dir.Path() / "Orvex.dat"), "\xEF\xBB\xBFnew");
+  EXPECT_EQ(dir.Read("Orvex.dat"), "\xEF\xBB\xBFnew");
   EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"Orvex.dat"});
 }
 
@@ -43,7 +36,7 @@ TEST(AtomicWrite, CreatesANewFile) {
   test::TempDir dir;
   const std::vector<std::uint8_t> bytes = test::PatternBytes(300000);
   ASSERT_TRUE(platform::WriteFileAtomically(dir.Join("big.bin"), bytes));
-  const std::string back = ReadAll(dir.Path() / "big.bin");
+  const std::string back = dir.Read("big.bin");
   EXPECT_EQ(std::vector<std::uint8_t>(back.begin(), back.end()), bytes);
   EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"big.bin"});
 }
@@ -64,7 +57,7 @@ TEST(AtomicWrite, FailedReplaceKeepsTheOldTarget) {
   ini.iniPath = IniPathFor(dir.Text());
   EXPECT_FALSE(WriteIniTemplate(ini));
   EXPECT_FALSE(platform::WriteFileAtomically(ini.iniPath, std::vector<std::uint8_t>(10, 'x')));
-  EXPECT_EQ(ReadAll(dir.Path() / "Orvex.dat" / "inside.txt"), "keep");
+  EXPECT_EQ(dir.Read("Orvex.dat/inside.txt"), "keep");
   EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"Orvex.dat"});
 }
 

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "config/app_ini.h"
@@ -16,11 +14,6 @@ namespace orvex::config {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::size_t CountEntries(const fs::path& folder) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -35,7 +28,7 @@ TEST(AtomicWriteWin32, ReadOnlyAttributeKeepsTheFile) {
   ini.x = 50;
   ASSERT_TRUE(SetFileAttributesW(W(ini.iniPath), FILE_ATTRIBUTE_READONLY));
   EXPECT_FALSE(SaveAppIni(ini));
-  EXPECT_EQ(ReadAll(dir.Path() / "Orvex.dat"), "[Window]\r\nX=1\r\n");
+  EXPECT_EQ(dir.Read("Orvex.dat"), "[Window]\r\nX=1\r\n");
   EXPECT_EQ(CountEntries(dir.Path()), 1u);
   SetFileAttributesW(W(ini.iniPath), FILE_ATTRIBUTE_NORMAL);
 }
@@ -50,10 +43,10 @@ TEST(AtomicWriteWin32, FileHeldOpenWithoutSharingKeepsTheFile) {
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(SaveAppIni(ini));
   CloseHandle(holder);
-  EXPECT_EQ(ReadAll(dir.Path() / "Orvex.dat"), "[Window]\r\nX=1\r\n");
+  EXPECT_EQ(dir.Read("Orvex.dat"), "[Window]\r\nX=1\r\n");
   EXPECT_EQ(CountEntries(dir.Path()), 1u);
   EXPECT_TRUE(SaveAppIni(ini)) << "once released it is replaced";
-  EXPECT_EQ(ReadAll(dir.Path() / "Orvex.dat"), "\xEF\xBB\xBF[Window]\r\nX=50\r\n");
+  EXPECT_EQ(dir.Read("Orvex.dat"), "\xEF\xBB\xBF[Window]\r\nX=50\r\n");
 }
 
 TEST(AtomicWriteWin32, HiddenAttributeSurvivesTheReplace) {

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,11 +13,6 @@ namespace orvex::config {
 namespace {
 
 std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
-
-std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct DecodeCase {
   const char* name;
@@ -96,22 +89,22 @@ TEST(WriteUtf8File, WritesMarkAndTextOnly) {
   test::TempDir dir;
   const std::u16string path = dir.Join("out.dat");
   ASSERT_TRUE(WriteUtf8File(path, u"a=テスト\r\nb\n"));
-  EXPECT_EQ(ReadAll(dir.Path() / "out.dat"), "\xEF\xBB\xBF" "a=\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\r\nb\n");
+  EXPECT_EQ(dir.Read("out.dat"), "\xEF\xBB\xBF" "a=\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\r\nb\n");
   ASSERT_TRUE(WriteUtf8File(path, u""));
-  EXPECT_EQ(ReadAll(dir.Path() / "out.dat"), "\xEF\xBB\xBF") << "empty text gives the mark alone";
+  EXPECT_EQ(dir.Read("out.dat"), "\xEF\xBB\xBF") << "empty text gives the mark alone";
 }
 
 TEST(WriteUtf8File, ReplacesTheWholeContent) {
   test::TempDir dir;
   const std::u16string path = dir.Write("out.dat", std::string(5000, 'x'));
   ASSERT_TRUE(WriteUtf8File(path, u"short"));
-  EXPECT_EQ(ReadAll(dir.Path() / "out.dat"), "\xEF\xBB\xBFshort");
+  EXPECT_EQ(dir.Read("out.dat"), "\xEF\xBB\xBFshort");
 }
 
 TEST(WriteUtf8File, UnpairedSurrogateBecomesReplacement) {
   test::TempDir dir;
   ASSERT_TRUE(WriteUtf8File(dir.Join("s.dat"), std::u16string(1, u'\xD800')));
-  EXPECT_EQ(ReadAll(dir.Path() / "s.dat"), "\xEF\xBB\xBF\xEF\xBF\xBD");
+  EXPECT_EQ(dir.Read("s.dat"), "\xEF\xBB\xBF\xEF\xBF\xBD");
 }
 
 TEST(WriteUtf8File, MissingFolderFails) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace orvex::test {
@@ -49,6 +50,11 @@ std::u16string TempDir::MakeFolder(std::string_view relative) const {
 
 std::u16string TempDir::Join(std::string_view relative) const {
   return ToCoreText(root_ / fs::path(std::u8string(relative.begin(), relative.end())));
+}
+
+std::string TempDir::Read(std::string_view relative) const {
+  std::ifstream in(root_ / fs::path(std::u8string(relative.begin(), relative.end())), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::uint8_t> PatternBytes(std::size_t size, std::uint8_t seed) {

@@ -25,6 +25,8 @@ class TempDir {
   std::u16string Write(std::string_view relative, const std::vector<std::uint8_t>& bytes) const;
   std::u16string MakeFolder(std::string_view relative) const;
   [[nodiscard]] std::u16string Join(std::string_view relative) const;
+  // The whole content of the file at `relative`; empty when it cannot be read.
+  [[nodiscard]] std::string Read(std::string_view relative) const;
 
  private:
   std::filesystem::path root_;
