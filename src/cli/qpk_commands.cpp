@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/cipher.h"
 #include "pack/pack_archive.h"
 #include "pack/pack_format.h"
 #include "pack/pack_writer.h"
@@ -179,7 +180,8 @@ int RunCreate(const QpkOptions& options, const CliIo& io, const QpkEnvironment& 
     writeOptions.version = options.version;
     writeOptions.flags = flags;
     writeOptions.password = password.text;
-    pack::PackWriter writer(std::move(writeOptions));
+    pack::PackWriter writer(writeOptions);
+    crypto::SecureZero(writeOptions.password.data(), writeOptions.password.size() * sizeof(char16_t));
     password.Wipe();
     const std::size_t count = entries.size();
     for (auto& entry : entries) writer.Add(std::move(entry));

@@ -88,16 +88,15 @@ bool PackArchive::UnlockKeys(const std::u16string& password, std::uint16_t flags
   }
 
   if (version == 3 && (flags & kFlagCountsEncrypted) != 0) {
-    std::vector<std::uint8_t> counts;
+    SecureBuffer counts;
     const std::span<const std::uint8_t> stored(header_.raw.data() + kCountsOffset, kCountsSize);
-    if (!AesGcmDecrypt(keys_.encryptionKey, header_.countsNonce, {}, stored, header_.countsTag, counts) ||
-        counts.size() != kCountsSize) {
+    if (!AesGcmDecrypt(keys_.encryptionKey, header_.countsNonce, {}, stored, header_.countsTag, *counts) ||
+        counts->size() != kCountsSize) {
       return false;
     }
-    std::copy(counts.begin(), counts.end(), header_.raw.begin() + kCountsOffset);
-    header_.countsReserved = LoadU32(counts.data());
-    header_.entryCount = LoadU32(counts.data() + 4);
-    WipeBytes(counts);
+    std::copy(counts->begin(), counts->end(), header_.raw.begin() + kCountsOffset);
+    header_.countsReserved = LoadU32(counts->data());
+    header_.entryCount = LoadU32(counts->data() + 4);
   }
 
   const bool checked = version == 3 ? CheckKeyGcm(keys_.encryptionKey, header_.packNonce, header_.keyCheck)

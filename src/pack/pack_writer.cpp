@@ -40,7 +40,7 @@ struct LaidOutEntry {
 
 }  // namespace
 
-PackWriter::PackWriter(PackWriteOptions options) : options_(std::move(options)) {}
+PackWriter::PackWriter(const PackWriteOptions& options) : options_(options) {}
 
 PackWriter::~PackWriter() {
   crypto::SecureZero(options_.password.data(), options_.password.size() * sizeof(char16_t));

@@ -29,7 +29,8 @@ struct PackWriteEntry {
 
 class PackWriter {
  public:
-  explicit PackWriter(PackWriteOptions options);
+  // Copies the options; the caller wipes its own copy of the password.
+  explicit PackWriter(const PackWriteOptions& options);
   ~PackWriter();  // wipes the password and the entries' content
   PackWriter(const PackWriter&) = delete;
   PackWriter& operator=(const PackWriter&) = delete;
