@@ -22,6 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::string Quote(const std::u16string& text) { return "'" + text::Utf16ToUtf8(text) + "'"; }
 
+std::string Entries(std::size_t count) { return std::to_string(count) + (count == 1 ? " entry" : " entries"); }
+
 int Fail(const CliIo& io, const std::string& message) {
   io.writeErr("qpk: " + message + "\n");
   return kQpkFailed;
@@ -189,7 +191,7 @@ int RunCreate(const QpkOptions& options, const CliIo& io, const QpkEnvironment& 
     if (!writer.Build(bytes)) return Fail(io, "cannot make the pack: " + writer.Error());
     if (!platform::WriteFileAtomically(out, bytes)) return Fail(io, "cannot write " + Quote(out));
     io.writeOut("Created " + text::Utf16ToUtf8(out) + ": version " + std::to_string(options.version) + ", " +
-                std::to_string(count) + " entries, " + std::to_string(bytes.size()) + " bytes\n");
+                Entries(count) + ", " + std::to_string(bytes.size()) + " bytes\n");
   }
   return kQpkOk;
 }
@@ -212,7 +214,7 @@ int RunList(const QpkOptions& options, const CliIo& io, const QpkEnvironment& en
                   static_cast<unsigned long long>(entry.storedSize), entry.compression != 0 ? "zstd" : "stored");
     text += columns + text::Utf16ToUtf8(entry.name) + "\n";
   }
-  text += std::to_string(entries.size() - unlisted) + " entries";
+  text += Entries(entries.size() - unlisted);
   if (unlisted != 0) text += ", " + std::to_string(unlisted) + " unlisted (not shown)";
   io.writeOut(text + "\n");
   return kQpkOk;
@@ -271,7 +273,7 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
     }
     ++written;
   }
-  io.writeOut("Extracted " + std::to_string(written) + " of " + std::to_string(listed) + " entries to " +
+  io.writeOut("Extracted " + std::to_string(written) + " of " + Entries(listed) + " to " +
               text::Utf16ToUtf8(folder) + "\n");
   return failed ? kQpkFailed : kQpkOk;
 }
@@ -290,7 +292,7 @@ int RunCheck(const QpkOptions& options, const CliIo& io, const QpkEnvironment& e
     if (!ok) ++damaged;
     out.Line((ok ? u"ok       " : u"DAMAGED  ") + entries[i].name);
   }
-  out.Line(text::Utf8ToUtf16(std::to_string(listed) + " entries checked, " + std::to_string(damaged) + " damaged"));
+  out.Line(text::Utf8ToUtf16(Entries(listed) + " checked, " + std::to_string(damaged) + " damaged"));
   return damaged == 0 ? kQpkOk : kQpkFailed;
 }
 
