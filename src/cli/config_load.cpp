@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "cli/orvex_cli.h"
+
 #include "platform/file.h"
 #include "text/utf.h"
 
@@ -24,8 +26,9 @@ void DropTrailingSeparators(std::u16string& folder) {
   }
 }
 
-}  // namespace
+enum class BaseArgsOutcome { kRun, kHelp, kError };
 
+// DIR stands for the program's folder; without it, the current folder.
 BaseArgsOutcome ParseBaseFolderArgs(std::span<const std::u16string> args, std::u16string& baseFolder,
                                     std::string& error) {
   baseFolder.clear();
@@ -50,6 +53,25 @@ BaseArgsOutcome ParseBaseFolderArgs(std::span<const std::u16string> args, std::u
     return BaseArgsOutcome::kError;
   }
   return BaseArgsOutcome::kRun;
+}
+
+}  // namespace
+
+int RunWithBaseFolder(std::span<const std::u16string> args, const CliIo& io, std::string_view name,
+                      std::string_view usage, const std::function<int(const std::u16string& baseFolder)>& run) {
+  std::u16string baseFolder;
+  std::string error;
+  switch (ParseBaseFolderArgs(args, baseFolder, error)) {
+    case BaseArgsOutcome::kHelp:
+      io.writeOut(usage);
+      return kExitOk;
+    case BaseArgsOutcome::kError:
+      io.writeErr("orvex " + std::string(name) + ": " + error + "\n" + std::string(usage));
+      return kExitUsage;
+    case BaseArgsOutcome::kRun:
+      break;
+  }
+  return run(baseFolder);
 }
 
 LoadedConfiguration::LoadedConfiguration(const std::u16string& baseFolder)

@@ -2,8 +2,12 @@
 // and the configuration loaded exactly as the window's start-up loads it.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
+
+#include "cli/cli_io.h"
 
 #include "config/app_ini.h"
 #include "config/support_files.h"
@@ -13,11 +17,11 @@
 
 namespace orvex::cli {
 
-enum class BaseArgsOutcome { kRun, kHelp, kError };
-
-// DIR stands for the program's folder; without it, the current folder.
-[[nodiscard]] BaseArgsOutcome ParseBaseFolderArgs(std::span<const std::u16string> args, std::u16string& baseFolder,
-                                                  std::string& error);
+// Runs a "[--base DIR]" command: prints its help or a usage error itself, and
+// otherwise hands `run` the program's folder (DIR, or the current folder).
+[[nodiscard]] int RunWithBaseFolder(std::span<const std::u16string> args, const CliIo& io, std::string_view name,
+                                    std::string_view usage,
+                                    const std::function<int(const std::u16string& baseFolder)>& run);
 
 // The records the window holds, loaded read-only: nothing is written.
 struct LoadedConfiguration {

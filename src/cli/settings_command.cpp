@@ -88,22 +88,12 @@ void PrintSettings(const LoadedConfiguration& loaded, const std::u16string& base
 }  // namespace
 
 int RunSettingsCommand(std::span<const std::u16string> args, const CliIo& io) {
-  std::u16string baseFolder;
-  std::string error;
-  switch (ParseBaseFolderArgs(args, baseFolder, error)) {
-    case BaseArgsOutcome::kHelp:
-      io.writeOut(kSettingsUsage);
-      return kExitOk;
-    case BaseArgsOutcome::kError:
-      io.writeErr("orvex settings: " + error + "\n" + std::string(kSettingsUsage));
-      return kExitUsage;
-    case BaseArgsOutcome::kRun:
-      break;
-  }
-  const LoadedConfiguration loaded(baseFolder);
-  OutputBuffer out(io);
-  PrintSettings(loaded, baseFolder, out);
-  return kExitOk;
+  return RunWithBaseFolder(args, io, "settings", kSettingsUsage, [&io](const std::u16string& baseFolder) {
+    const LoadedConfiguration loaded(baseFolder);
+    OutputBuffer out(io);
+    PrintSettings(loaded, baseFolder, out);
+    return kExitOk;
+  });
 }
 
 }  // namespace orvex::cli

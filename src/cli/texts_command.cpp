@@ -18,31 +18,21 @@ constexpr std::string_view kTextsUsage =
 }  // namespace
 
 int RunTextsCommand(std::span<const std::u16string> args, const CliIo& io) {
-  std::u16string baseFolder;
-  std::string error;
-  switch (ParseBaseFolderArgs(args, baseFolder, error)) {
-    case BaseArgsOutcome::kHelp:
-      io.writeOut(kTextsUsage);
-      return kExitOk;
-    case BaseArgsOutcome::kError:
-      io.writeErr("orvex texts: " + error + "\n" + std::string(kTextsUsage));
-      return kExitUsage;
-    case BaseArgsOutcome::kRun:
-      break;
-  }
-  const LoadedConfiguration loaded(baseFolder);
-  OutputBuffer out(io);
-  std::u16string_view previousKey;
-  for (const config::TextPlace& place : config::kTextPlaces) {
-    if (place.key == previousKey) continue;  // a key's later places have other defaults
-    previousKey = place.key;
-    const config::TextTable& table = config::TableFor(place.table, loaded.guiTexts, loaded.messageTexts);
-    std::u16string line(place.key);
-    line += u'=';
-    line += config::LookupText(table, place);
-    out.Line(line);
-  }
-  return kExitOk;
+  return RunWithBaseFolder(args, io, "texts", kTextsUsage, [&io](const std::u16string& baseFolder) {
+    const LoadedConfiguration loaded(baseFolder);
+    OutputBuffer out(io);
+    std::u16string_view previousKey;
+    for (const config::TextPlace& place : config::kTextPlaces) {
+      if (place.key == previousKey) continue;  // a key's later places have other defaults
+      previousKey = place.key;
+      const config::TextTable& table = config::TableFor(place.table, loaded.guiTexts, loaded.messageTexts);
+      std::u16string line(place.key);
+      line += u'=';
+      line += config::LookupText(table, place);
+      out.Line(line);
+    }
+    return kExitOk;
+  });
 }
 
 }  // namespace orvex::cli

@@ -34,14 +34,7 @@ bool ConstantTimeEqual(std::span<const std::uint8_t> a, std::span<const std::uin
 }
 
 bool Sha256(std::span<const std::uint8_t> data, crypto::Sha256Digest& digest) noexcept {
-  // Not crypto::Sha256Once: it is noexcept yet builds a stream that may throw
-  // std::bad_alloc, which would end the process instead of failing.
-  try {
-    crypto::Sha256Stream stream;
-    return stream.Update(data) && stream.Finish(digest);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  return crypto::Sha256Once(data, digest);
 }
 
 bool HmacSha256(std::span<const std::uint8_t> key, std::span<const std::span<const std::uint8_t>> pieces,
