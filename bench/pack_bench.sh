@@ -9,24 +9,8 @@
 set -euo pipefail
 qpk=$1 data=$2 runs=${3:-3}
 mkdir -p "$data"
+source "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
 export QPK_PASSWORD="bench password"
-
-best_of() {  # best wall time in seconds of RUNS runs of the command
-  local best=""
-  for _ in $(seq "$runs"); do
-    local start end t
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
-
-report() {  # NAME TIME REFERENCE_NAME REFERENCE_TIME
-  printf '%-34s qpk %8.3f s   %-14s %8.3f s   ratio %.3f\n' "$1" "$2" "$3" "$4" "$(echo "$2 / $4" | bc -l)"
-}
 
 # A 256 MiB entry that compresses like text (about 4:1 at level 3).
 src="$data/files"
@@ -49,13 +33,13 @@ cat "$data"/*.qpk "$data/big.txt.zst" >/dev/null
 t_open=$(best_of "$qpk" list "$data/small.qpk")
 t_kdf=$(best_of openssl kdf -keylen 64 -kdfopt digest:SHA256 -kdfopt "pass:$QPK_PASSWORD" \
   -kdfopt hexsalt:000102030405060708090a0b0c0d0e0f -kdfopt iter:500000 PBKDF2)
-report "(a) open encrypted v3 pack" "$t_open" "openssl kdf" "$t_kdf"
+report qpk "(a) open encrypted v3 pack" "$t_open" "openssl kdf" "$t_kdf"
 
 # (b) read the 256 MiB entry whole.
 t_cat=$(best_of bash -c "'$qpk' cat '$data/big.qpk' big.txt >/dev/null")
 t_zstd=$(best_of bash -c "zstd -q -d -c '$data/big.txt.zst' >/dev/null")
 t_read=$(echo "$t_cat - $t_open" | bc -l)
-report "(b) 256 MiB entry, open + read" "$t_cat" "zstd -d" "$t_zstd"
-report "(b) 256 MiB entry, read only" "$t_read" "zstd -d" "$t_zstd"
+report qpk "(b) 256 MiB entry, open + read" "$t_cat" "zstd -d" "$t_zstd"
+report qpk "(b) 256 MiB entry, read only" "$t_read" "zstd -d" "$t_zstd"
 printf '    read throughput: %.0f MiB/s (zstd -d: %.0f MiB/s)\n' "$(echo "256 / $t_read" | bc -l)" \
   "$(echo "256 / $t_zstd" | bc -l)"

@@ -6,19 +6,7 @@
 set -euo pipefail
 orvex=$1 data=$2 runs=${3:-3}
 mkdir -p "$data"
-
-best_of() {  # best wall time in seconds of RUNS runs of the command
-  local best=""
-  for _ in $(seq "$runs"); do
-    local start end t
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
 
 lists_for() {  # DIR: writes DIR/orvex.txt and DIR/sha256sum.txt for every file under DIR/files
   local dir=$1
@@ -27,10 +15,6 @@ lists_for() {  # DIR: writes DIR/orvex.txt and DIR/sha256sum.txt for every file 
 }
 
 warm() { find "$1/files" -type f -exec cat {} + > /dev/null; }
-
-report() {  # NAME ORVEX_TIME REFERENCE_NAME REFERENCE_TIME
-  printf '%-28s orvex %8.3f s   %-16s %8.3f s   ratio %.3f\n' "$1" "$2" "$3" "$4" "$(echo "$2 / $4" | bc -l)"
-}
 
 # (a) one 1 GiB file
 big="$data/big"
@@ -43,8 +27,8 @@ warm "$big"
 t_orvex=$(best_of "$orvex" verify "$big/orvex.txt" --base "$big/files")
 t_openssl=$(best_of openssl dgst -sha256 "$big/files/big.bin")
 t_sum=$(best_of bash -c "cd '$big/files' && sha256sum -c --quiet '$big/sha256sum.txt'")
-report "(a) 1 GiB file" "$t_orvex" "openssl dgst" "$t_openssl"
-report "(a) 1 GiB file" "$t_orvex" "sha256sum -c" "$t_sum"
+report orvex "(a) 1 GiB file" "$t_orvex" "openssl dgst" "$t_openssl"
+report orvex "(a) 1 GiB file" "$t_orvex" "sha256sum -c" "$t_sum"
 
 # (b) 20,000 files of 4 KiB
 small="$data/small"
@@ -59,4 +43,4 @@ fi
 warm "$small"
 t_orvex=$(best_of "$orvex" verify "$small/orvex.txt" --base "$small/files")
 t_sum=$(best_of bash -c "cd '$small/files' && sha256sum -c --quiet '$small/sha256sum.txt'")
-report "(b) 20,000 x 4 KiB" "$t_orvex" "sha256sum -c" "$t_sum"
+report orvex "(b) 20,000 x 4 KiB" "$t_orvex" "sha256sum -c" "$t_sum"
