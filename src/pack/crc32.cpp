@@ -1,9 +1,11 @@
-// CRC-32 (reflected 0xEDB88320), slicing by 8: eight tables built at compile
-// time let the loop take 8 bytes per step, several times faster than a byte
-// at a time on whole-entry checks.
+// CRC-32 (reflected 0xEDB88320): carry-less folding where the CPU has it, and
+// slicing by 8 otherwise and for the tails (eight tables built at compile time
+// let the loop take 8 bytes per step).
 #include "pack/crc32.h"
 
 #include <array>
+
+#include "pack/crc32_fold.h"
 
 namespace orvex::pack {
 namespace {
@@ -31,6 +33,12 @@ std::uint32_t Crc32Update(std::uint32_t crc, std::span<const std::uint8_t> data)
   std::uint32_t c = ~crc;
   const std::uint8_t* p = data.data();
   std::size_t left = data.size();
+  if (left >= detail::kFoldMinimum && detail::CpuCanFold()) {
+    const std::size_t folded = left & ~std::size_t {15};
+    c = detail::Crc32Fold(c, p, folded);
+    p += folded;
+    left -= folded;
+  }
   for (; left >= 8; left -= 8, p += 8) {
     const std::uint32_t low = c ^ (static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
                                    (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24));

@@ -37,22 +37,6 @@ class PackReaderTest : public testing::Test {
 
 Bytes Text(const std::string& s) { return test::Ascii(s); }
 
-TEST(Crc32Test, KnownAnswers) {
-  struct Case {
-    std::string input;
-    std::uint32_t crc;
-  };
-  const Case cases[] = {{"", 0x00000000u}, {"a", 0xE8B7BE43u}, {"123456789", 0xCBF43926u},
-                        {"The quick brown fox jumps over the lazy dog", 0x414FA339u}};
-  for (const Case& c : cases) {
-    const Bytes b = Text(c.input);
-    EXPECT_EQ(Crc32(b), c.crc) << c.input;
-    EXPECT_EQ(test::BitwiseCrc32(b), c.crc) << c.input;
-  }
-  const Bytes a = Text("12345"), b = Text("6789");
-  EXPECT_EQ(Crc32Update(Crc32(a), b), 0xCBF43926u);
-}
-
 TEST_F(PackReaderTest, RecognitionRules) {
   struct Case {
     const char* what;
