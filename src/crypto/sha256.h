@@ -13,8 +13,8 @@ namespace orvex::crypto {
 inline constexpr std::size_t kSha256Size = 32;
 using Sha256Digest = std::array<std::uint8_t, kSha256Size>;
 
-// One digest computation. A failed construction or update leaves the stream
-// failed for good; Finish then reports failure too.
+// A digest computation. A failed construction or update leaves the stream
+// failed until Restart; Finish then reports failure too.
 class Sha256Stream {
  public:
   Sha256Stream();
@@ -24,8 +24,11 @@ class Sha256Stream {
 
   [[nodiscard]] bool Ok() const noexcept;
   [[nodiscard]] bool Update(std::span<const std::uint8_t> data) noexcept;
-  // Valid once; the stream is failed afterwards.
+  // Valid once; the stream is failed afterwards until Restart.
   [[nodiscard]] bool Finish(Sha256Digest& digest) noexcept;
+  // Begins a new digest with the same context: cheaper than a new stream when
+  // many short messages are hashed in a row.
+  [[nodiscard]] bool Restart() noexcept;
 
  private:
   struct State;

@@ -19,13 +19,17 @@ struct Sha256Stream::State {
   ~State() { Reset(); }
 };
 
-Sha256Stream::Sha256Stream() : state_(std::make_unique<State>()) {
+Sha256Stream::Sha256Stream() : state_(std::make_unique<State>()) { (void)Restart(); }
+
+bool Sha256Stream::Restart() noexcept {
+  state_->Reset();
   BCRYPT_ALG_HANDLE provider = cng::Sha256Provider();
-  if (provider == nullptr) return;
+  if (provider == nullptr) return false;
   // A null object buffer lets CNG allocate the hash object itself.
   if (!BCRYPT_SUCCESS(BCryptCreateHash(provider, &state_->hash, nullptr, 0, nullptr, 0, 0))) {
     state_->hash = nullptr;
   }
+  return Ok();
 }
 
 Sha256Stream::~Sha256Stream() = default;

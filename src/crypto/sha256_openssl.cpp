@@ -7,39 +7,35 @@ namespace orvex::crypto {
 
 struct Sha256Stream::State {
   EVP_MD_CTX* context = nullptr;
+  bool ready = false;  // between a successful (re)start and Finish or a failure
   ~State() { EVP_MD_CTX_free(context); }
 };
 
 Sha256Stream::Sha256Stream() : state_(std::make_unique<State>()) {
   state_->context = EVP_MD_CTX_new();
-  if (state_->context != nullptr && EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) != 1) {
-    EVP_MD_CTX_free(state_->context);
-    state_->context = nullptr;
-  }
+  (void)Restart();
 }
 
 Sha256Stream::~Sha256Stream() = default;
 
-bool Sha256Stream::Ok() const noexcept { return state_->context != nullptr; }
+bool Sha256Stream::Ok() const noexcept { return state_->ready; }
+
+bool Sha256Stream::Restart() noexcept {
+  state_->ready = state_->context != nullptr && EVP_DigestInit_ex(state_->context, EVP_sha256(), nullptr) == 1;
+  return state_->ready;
+}
 
 bool Sha256Stream::Update(std::span<const std::uint8_t> data) noexcept {
   if (!Ok()) return false;
-  if (EVP_DigestUpdate(state_->context, data.data(), data.size()) != 1) {
-    EVP_MD_CTX_free(state_->context);
-    state_->context = nullptr;
-    return false;
-  }
-  return true;
+  state_->ready = EVP_DigestUpdate(state_->context, data.data(), data.size()) == 1;
+  return state_->ready;
 }
 
 bool Sha256Stream::Finish(Sha256Digest& digest) noexcept {
   if (!Ok()) return false;
+  state_->ready = false;
   unsigned int length = 0;
-  const bool done = EVP_DigestFinal_ex(state_->context, digest.data(), &length) == 1 &&
-                    length == digest.size();
-  EVP_MD_CTX_free(state_->context);
-  state_->context = nullptr;
-  return done;
+  return EVP_DigestFinal_ex(state_->context, digest.data(), &length) == 1 && length == digest.size();
 }
 
 }  // namespace orvex::crypto

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "pack/format_constants.h"
 #include "pack/pack_format.h"
@@ -132,16 +133,24 @@ bool AesGcmDecrypt(const crypto::AesKey& key, const crypto::GcmNonce& nonce, std
 }
 
 bool KeystreamXor(const crypto::AesKey& key, const crypto::GcmNonce& nonce, std::span<std::uint8_t> data) noexcept {
+  if (data.empty()) return true;
   std::array<std::uint8_t, 48> input {};
   crypto::Sha256Digest block {};
   std::copy(key.begin(), key.end(), input.begin());
   std::copy(nonce.begin(), nonce.end(), input.begin() + 32);
   bool ok = true;
+  std::optional<crypto::Sha256Stream> hash;
+  try {
+    hash.emplace();
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
   std::uint64_t counter = 0;
-  for (std::size_t done = 0; done < data.size(); done += block.size(), ++counter) {
+  for (std::size_t done = 0; ok && done < data.size(); done += block.size(), ++counter) {
     // The counter field is 32 bits wide; entries stay below 4 GiB so it never wraps.
     StoreU32(input.data() + 44, static_cast<std::uint32_t>(counter));
-    if (!Sha256(input, block)) {
+    // One stream restarted per block: a new one each time costs more than the hashing.
+    if ((counter != 0 && !hash->Restart()) || !hash->Update(input) || !hash->Finish(block)) {
       ok = false;
       break;
     }

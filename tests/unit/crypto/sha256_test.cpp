@@ -65,12 +65,20 @@ TEST(Sha256, KnownAnswersStreamedInUnevenPieces) {
   }
 }
 
-TEST(Sha256, StreamIsSpentAfterFinish) {
+TEST(Sha256, StreamIsSpentAfterFinishUntilRestarted) {
   Sha256Stream stream;
   Sha256Digest digest {};
+  ASSERT_TRUE(stream.Update(Bytes("ab")));
   ASSERT_TRUE(stream.Finish(digest));
   EXPECT_FALSE(stream.Update(Bytes("x")));
   EXPECT_FALSE(stream.Finish(digest));
+  // A restarted stream forgets everything before it.
+  for (const Vector& v : kVectors) {
+    ASSERT_TRUE(stream.Restart()) << v.name;
+    ASSERT_TRUE(stream.Update(Bytes(v.message))) << v.name;
+    ASSERT_TRUE(stream.Finish(digest)) << v.name;
+    EXPECT_EQ(Hex(digest), v.digest) << v.name << " after restart";
+  }
 }
 
 }  // namespace
