@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libssl-dev libzstd-dev zstd
-  googletest libgtest-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine64 xvfb xauth fonts-noto-cjk imagemagick x11-utils
   libgnutls30 openssl coreutils python3 bc
