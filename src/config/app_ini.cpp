@@ -147,6 +147,9 @@ bool RewriteWindowSection(const AppIni& appIni) {
   if (appIni.iniPath.empty()) return false;
   std::vector<std::uint8_t> bytes;
   if (!platform::ReadWholeFile(appIni.iniPath, bytes) || bytes.empty()) return false;
+  // Decoding would end at a zero byte, and writing that text back would throw
+  // away the rest of the user's file; the placement is not stored instead.
+  if (!DecodesToTheEnd(bytes)) return false;
   return WriteUtf8File(appIni.iniPath, RewriteWindowLines(DecodeText(bytes), appIni));
 }
 

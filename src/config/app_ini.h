@@ -41,8 +41,8 @@ bool SaveAppIni(const AppIni& appIni);
 bool WriteIniTemplate(const AppIni& appIni);
 
 // Rewrites X, Y, Width, Height and Maximized wherever they stand inside a
-// "[Window]" section and keeps every other line; an unreadable or empty file
-// is left alone (false).
+// "[Window]" section and keeps every other line; an unreadable or empty file,
+// or one whose decoding stops at a zero byte, is left alone (false).
 bool RewriteWindowSection(const AppIni& appIni);
 
 // The texts the two writers produce, CR LF after every line.

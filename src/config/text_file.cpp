@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 
+bool HasUtf16Mark(std::span<const std::uint8_t> bytes) noexcept {
+  return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+}
+
 // UTF-8 after an optional mark, up to the first zero byte.
 std::u16string DecodeUtf8UpToZero(std::span<const std::uint8_t> bytes) {
   if (bytes.size() >= 3 && std::equal(std::begin(kUtf8Mark), std::end(kUtf8Mark), bytes.begin())) {
@@ -24,7 +28,7 @@ std::u16string DecodeUtf8UpToZero(std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 std::u16string DecodeText(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+  if (HasUtf16Mark(bytes)) {
     std::u16string text;
     text.reserve((bytes.size() - 2) / 2);
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
@@ -33,6 +37,10 @@ std::u16string DecodeText(std::span<const std::uint8_t> bytes) {
     return text;
   }
   return DecodeUtf8UpToZero(bytes);
+}
+
+bool DecodesToTheEnd(std::span<const std::uint8_t> bytes) noexcept {
+  return HasUtf16Mark(bytes) || std::find(bytes.begin(), bytes.end(), std::uint8_t {0}) == bytes.end();
 }
 
 std::u16string DecodeUtf8Text(std::span<const std::uint8_t> bytes) { return DecodeUtf8UpToZero(bytes); }

@@ -16,6 +16,11 @@ namespace orvex::config {
 // last byte dropped.
 [[nodiscard]] std::u16string DecodeText(std::span<const std::uint8_t> bytes);
 
+// False when DecodeText stops before the end of the bytes: UTF-8 (no FF FE
+// mark) that holds a zero byte, such as a UTF-16 file without its mark. Text
+// decoded from such bytes must not be written back in their place.
+[[nodiscard]] bool DecodesToTheEnd(std::span<const std::uint8_t> bytes) noexcept;
+
 // Text tables: UTF-8 only (a UTF-16 file is read as UTF-8), same rules.
 [[nodiscard]] std::u16string DecodeUtf8Text(std::span<const std::uint8_t> bytes);
 

@@ -260,6 +260,25 @@ TEST_F(AppIniTest, RewriteLeavesAnEmptyFileEmpty) {
   EXPECT_TRUE(std::filesystem::exists(dir.Path() / "Orvex.dat"));
 }
 
+TEST_F(AppIniTest, RewriteLeavesAFileThatDecodesOnlyInPartAlone) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-16LE without its mark", "[\0W\0i\0n\0d\0o\0w\0]\0\r\0\n\0X\0=\0" "1\0\r\0\n\0"s},
+      {"stray zero byte", "[Window]\r\nX=1\r\n\0[App]\r\nAutoStart=1\r\n"s},
+      {"zero byte after the UTF-8 mark", "\xEF\xBB\xBF\0[Window]\r\nX=1\r\n"s},
+  };
+  AppIni ini = WithPath();
+  ini.x = 77;
+  for (const auto& c : cases) {
+    Put(c.bytes);
+    EXPECT_FALSE(SaveAppIni(ini)) << c.name;
+    EXPECT_EQ(Written(), c.bytes) << c.name;
+  }
+}
+
 TEST_F(AppIniTest, RewriteOfAMissingFileWritesNothing) {
   EXPECT_FALSE(RewriteWindowSection(WithPath()));
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Orvex.dat"));

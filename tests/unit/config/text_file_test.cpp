@@ -19,6 +19,7 @@ struct DecodeCase {
   std::string bytes;
   std::u16string settings;  // DecodeText
   std::u16string table;     // DecodeUtf8Text
+  bool toTheEnd = true;     // DecodesToTheEnd
 };
 
 TEST(DecodeText, Cases) {
@@ -32,21 +33,22 @@ TEST(DecodeText, Cases) {
       {"Japanese", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", u"テスト", u"テスト"},
       {"invalid UTF-8 becomes U+FFFD", "a\xFF" "b\xC0\xAF" "c", u"a\uFFFDb\uFFFD\uFFFDc", u"a\uFFFDb\uFFFD\uFFFDc"},
       {"truncated sequence at the end", "ab\xE3\x83", u"ab\uFFFD", u"ab\uFFFD"},
-      {"stops at the first zero byte", "ab\0cd"s, u"ab", u"ab"},
-      {"zero byte first", "\0ab"s, u"", u""},
+      {"stops at the first zero byte", "ab\0cd"s, u"ab", u"ab", false},
+      {"zero byte first", "\0ab"s, u"", u"", false},
       {"UTF-16LE with mark", "\xFF\xFEX\0=\0" "1\0"s, u"X=1", u"\uFFFD\uFFFDX"},
       {"UTF-16LE odd last byte dropped", "\xFF\xFE" "A\0B"s, u"A", u"\uFFFD\uFFFDA"},
       {"UTF-16LE mark alone", "\xFF\xFE", u"", u"\uFFFD\uFFFD"},
       {"UTF-16LE zero units kept", "\xFF\xFE" "A\0\0\0B\0"s, u"A\0B"s, u"\uFFFD\uFFFDA"},
       {"UTF-16LE units not validated", "\xFF\xFE\x00\xD8"s, u"\xD800"s, u"\uFFFD\uFFFD"},
-      {"UTF-16LE without mark stops at the first zero", "X\0=\0" "1\0"s, u"X", u"X"},
-      {"UTF-16BE is read as UTF-8", "\xFE\xFF\0X"s, u"\uFFFD\uFFFD", u"\uFFFD\uFFFD"},
+      {"UTF-16LE without mark stops at the first zero", "X\0=\0" "1\0"s, u"X", u"X", false},
+      {"UTF-16BE is read as UTF-8", "\xFE\xFF\0X"s, u"\uFFFD\uFFFD", u"\uFFFD\uFFFD", false},
       {"ANSI code page bytes", "\x83\x65\x83\x58", u"\uFFFDe\uFFFDX", u"\uFFFDe\uFFFDX"},
   };
   for (const DecodeCase& c : cases) {
     const auto bytes = Bytes(c.bytes);
     EXPECT_EQ(DecodeText(bytes), c.settings) << c.name;
     EXPECT_EQ(DecodeUtf8Text(bytes), c.table) << c.name;
+    EXPECT_EQ(DecodesToTheEnd(bytes), c.toTheEnd) << c.name;
   }
 }
 
