@@ -32,14 +32,18 @@ enum class BaseArgsOutcome { kRun, kHelp, kError };
 BaseArgsOutcome ParseBaseFolderArgs(std::span<const std::u16string> args, std::u16string& baseFolder,
                                     std::string& error) {
   baseFolder.clear();
+  bool haveBase = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::u16string& arg = args[i];
     if (arg == u"--help" || arg == u"-h") return BaseArgsOutcome::kHelp;
-    if (arg == u"--base" && i + 1 < args.size() && baseFolder.empty()) {
+    if (arg == u"--base") {
+      // An empty DIR would silently stand for the current folder.
+      if (haveBase || i + 1 == args.size() || args[i + 1].empty()) {
+        error = haveBase ? "only one --base may be given" : "--base needs a folder";
+        return BaseArgsOutcome::kError;
+      }
       baseFolder = args[++i];
-    } else if (arg == u"--base") {
-      error = baseFolder.empty() ? "--base needs a folder" : "only one --base may be given";
-      return BaseArgsOutcome::kError;
+      haveBase = true;
     } else {
       error = "unexpected argument '" + text::Utf16ToUtf8(arg) + "'";
       return BaseArgsOutcome::kError;
