@@ -24,6 +24,8 @@ constexpr char16_t kPassword[] = u"Secret-Pass";
 constexpr std::array<std::uint8_t, 16> kSalt {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 constexpr std::uint16_t kEncrypted = 0x0001, kIndexEncrypted = 0x0004, kFileMac = 0x0010,
                         kCountsEncrypted = 0x0020, kKeystream = 0x0080;
+// Bits 1, 3, 6 and 8 to 15: no meaning in any version.
+constexpr std::uint16_t kUndefinedBits = 0xFF4A;
 
 std::string Str(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
 
@@ -174,8 +176,11 @@ TEST_F(PackCryptoTest, Version1Passwords) {
       {kEncrypted, u"PW", false},
       {kEncrypted, u"pw ", false},
       {kEncrypted, u"", false},
-      // IndexEncrypted means nothing in version 1: the index is read plain.
+      // Only Encrypted acts in version 1: the index is read plain, there is no
+      // MAC, counts block or keystream, and the undefined bits are ignored.
       {kEncrypted | kIndexEncrypted, u"pw", true},
+      {kEncrypted | kFileMac | kCountsEncrypted | kKeystream, u"pw", true},
+      {kEncrypted | kUndefinedBits, u"pw", true},
   };
   for (const Case& c : cases) {
     PackArchive archive;
@@ -208,7 +213,7 @@ TEST_F(PackCryptoTest, EmptyPasswordIsRefusedForEncryptedPacksOnly) {
 }
 
 TEST_F(PackCryptoTest, Version3WithEveryProtection) {
-  const Bytes pack = V3(kEncrypted | kIndexEncrypted | kFileMac | kCountsEncrypted | kKeystream);
+  const Bytes pack = V3(kEncrypted | kIndexEncrypted | kFileMac | kCountsEncrypted | kKeystream | kUndefinedBits);
   PackArchive archive;
   ASSERT_TRUE(OpenBytes(archive, pack, kPassword));
   ExpectSampleContent(archive);
@@ -258,9 +263,10 @@ TEST_F(PackCryptoTest, Version2CbcEntriesAndIndex) {
   std::vector<CipherEntry> entries = SampleEntries();
   entries.pop_back();  // version 2 knows no Unlisted
   entries.push_back({.name = u"short.bin", .content = test::Ascii("abc"), .storedSizeDelta = -1});
+  // The version 3 bits and the undefined ones change nothing in version 2.
+  const std::uint16_t flags = kEncrypted | kIndexEncrypted | kFileMac | kCountsEncrypted | kKeystream | kUndefinedBits;
   PackArchive archive;
-  ASSERT_TRUE(OpenBytes(archive, test::BuildEncryptedPack(2, kEncrypted | kIndexEncrypted, *keys, kSalt, entries),
-                        kPassword));
+  ASSERT_TRUE(OpenBytes(archive, test::BuildEncryptedPack(2, flags, *keys, kSalt, entries), kPassword));
   for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
     std::vector<std::uint8_t> out;
     EXPECT_TRUE(archive.ReadFile(entries[i].name, out));

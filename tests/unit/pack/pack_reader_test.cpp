@@ -364,10 +364,11 @@ TEST_F(DataSourceTest, FailedOpensLeaveNoPack) {
   Bytes truncated = goodPack;
   truncated.resize(100);
   WritePack("Truncated.qpk", truncated);
-  for (const std::u16string name : {u"Missing", u"Foreign", u"Truncated"}) {
+  WritePack("Locked.qpk", test::BuildEncryptedV1(u"pw", 0x0001, {{.name = u"Orvex_config_u.txt"}}));
+  for (const std::u16string name : {u"Missing", u"Foreign", u"Truncated", u"Locked"}) {
     DataSource source;
     ASSERT_TRUE(source.Open(dir.Text(), u"Orvex", u""));
-    EXPECT_FALSE(source.Open(dir.Text(), name, u""));
+    EXPECT_FALSE(source.Open(dir.Text(), name, u"PW")) << "a wrong password for the locked one";
     EXPECT_FALSE(source.IsPackOpen()) << "a second, failed open leaves no pack open";
     std::vector<std::uint8_t> out;
     EXPECT_FALSE(source.ReadFile(u"Orvex_config_u.txt", out));
