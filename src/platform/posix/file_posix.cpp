@@ -20,10 +20,12 @@ bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
 bool InputFile::Open(const std::u16string& path) {
   Close();
   if (path.empty()) return false;
-  const int fd = ::open(posix::ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking open: a named pipe must not stall the caller until a writer
+  // appears. Only regular files are accepted; folders, pipes and devices are not.
+  const int fd = ::open(posix::ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
     ::close(fd);
     return false;
   }
