@@ -2,7 +2,7 @@
 # Sourced by scripts that run Windows builds: a private, quiet, reusable Wine
 # prefix and a virtual X display. Safe to source more than once.
 
-export WINEPREFIX="${ORVEX_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/orvex/wineprefix}"
+export WINEPREFIX="${ORVEX_WINEPREFIX:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/orvex/wineprefix}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
