@@ -11,7 +11,7 @@
 namespace orvex::verify {
 namespace {
 
-TEST(SpecialFiles, PipeAndDeviceAreBrokenWithoutDigest) {
+TEST(PipesAndDevices, PipeAndDeviceAreBrokenWithoutDigest) {
   test::TempDir dir;
   ASSERT_EQ(::mkfifo(text::Utf16ToUtf8(dir.Join("pipe")).c_str(), 0600), 0);
   HashList list;
