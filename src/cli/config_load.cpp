@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "cli/orvex_cli.h"
-
 #include "platform/file.h"
+#include "text/path_text.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -15,15 +15,6 @@ std::u16string CurrentFolder() {
   std::error_code error;
   const std::filesystem::path current = std::filesystem::current_path(error);
   return error ? std::u16string(u".") : current.u16string();
-}
-
-// A folder path as the program holds its own: no trailing separator, except
-// for a root such as "C:\" or "/".
-void DropTrailingSeparators(std::u16string& folder) {
-  while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/') &&
-         !(folder.size() == 3 && folder[1] == u':')) {
-    folder.pop_back();
-  }
 }
 
 enum class BaseArgsOutcome { kRun, kHelp, kError };
@@ -50,7 +41,7 @@ BaseArgsOutcome ParseBaseFolderArgs(std::span<const std::u16string> args, std::u
     }
   }
   if (baseFolder.empty()) baseFolder = CurrentFolder();
-  DropTrailingSeparators(baseFolder);
+  text::DropTrailingSeparators(baseFolder);
   platform::FileAttributes attributes;
   if (!platform::GetAttributes(baseFolder, attributes) || !attributes.isDirectory) {
     error = "'" + text::Utf16ToUtf8(baseFolder) + "' is not a folder";

@@ -13,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/file_write.h"
 #include "platform/folder.h"
+#include "text/path_text.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -27,16 +28,6 @@ std::string Entries(std::size_t count) { return std::to_string(count) + (count =
 int Fail(const CliIo& io, const std::string& message) {
   io.writeErr("qpk: " + message + "\n");
   return kQpkFailed;
-}
-
-std::u16string FileName(const std::u16string& path) {
-  const std::size_t slash = path.find_last_of(u"\\/");
-  return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
-std::u16string ParentFolder(const std::u16string& path) {
-  const std::size_t slash = path.find_last_of(u"\\/");
-  return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
 }
 
 // Opens PACK, asking for a password only when its header says it is encrypted.
@@ -147,7 +138,7 @@ int RunCreate(const QpkOptions& options, const CliIo& io, const QpkEnvironment& 
     platform::FileAttributes attributes;
     if (!platform::GetAttributes(input, attributes)) return Fail(io, "cannot find " + Quote(input));
     if (!attributes.isDirectory) {
-      if (!addEntry(FileName(input), input)) return kQpkFailed;
+      if (!addEntry(text::FileNamePart(input), input)) return kQpkFailed;
       continue;
     }
     std::vector<std::u16string> files;
@@ -242,7 +233,7 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
   pack::PackArchive archive;
   if (!OpenPack(options.positional[0], env, options, io, archive)) return kQpkFailed;
   std::u16string folder = options.positional[1];
-  while (folder.size() > 1 && (folder.back() == u'\\' || folder.back() == u'/')) folder.pop_back();
+  text::DropTrailingSeparators(folder);
   if (!platform::CreateFolders(folder)) return Fail(io, "cannot create the folder " + Quote(folder));
 
   const std::vector<pack::PackEntry> entries = archive.Entries();
@@ -265,7 +256,7 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
     }
     std::u16string target = folder + u"\\" + entry.name;
     for (char16_t& c : target) c = c == u'/' ? u'\\' : c;
-    const std::u16string parent = ParentFolder(target);
+    const std::u16string parent = text::ParentFolder(target);
     if (!platform::CreateFolders(parent) || !platform::WriteFileAtomically(target, bytes)) {
       Fail(io, "cannot write " + Quote(target));
       failed = true;

@@ -3,6 +3,8 @@
 
 #include "cli/orvex_cli.h"
 #include "cli/progress_line.h"
+#include "config/text_keys.h"
+#include "text/path_text.h"
 #include "text/utf.h"
 #include "verify/entry_verify.h"
 #include "verify/hash_list.h"
@@ -52,10 +54,8 @@ ParseOutcome ParseVerifyArgs(std::span<const std::u16string> args, VerifyArgs& p
 }
 
 std::u16string FolderOf(const std::u16string& path) {
-  const std::size_t slash = path.find_last_of(u"\\/");
-  if (slash == std::u16string::npos) return u".";
-  if (slash == 0) return path.substr(0, 1);
-  return path.substr(0, slash);
+  std::u16string folder = text::ParentFolder(path);
+  return folder.empty() ? u"." : folder;
 }
 
 int VerifyAll(const verify::HashList& list, const std::u16string& baseFolder, const CliIo& io) {
@@ -73,7 +73,8 @@ int VerifyAll(const verify::HashList& list, const std::u16string& baseFolder, co
     summary.Count(result);
     if (io.outIsTerminal) progress.Clear();
     for (const std::u16string& line :
-         verify::FileResultLines(result, verify::kDefaultBrokenText, verify::kDefaultNotFoundText)) {
+         verify::FileResultLines(result, config::text_place::kBrokenLine.defaultText,
+                                 config::text_place::kNotFoundLine.defaultText)) {
       out.Line(line);
     }
   }

@@ -7,6 +7,7 @@
 #include "config/ini_document.h"
 #include "config/text_file.h"
 #include "platform/file.h"
+#include "text/path_text.h"
 #include "text/utf.h"
 
 namespace orvex::config {
@@ -35,10 +36,7 @@ struct WindowValues {
 }  // namespace
 
 std::u16string IniPathFor(std::u16string_view baseFolder) {
-  std::u16string path(baseFolder);
-  path += u'\\';
-  path += kIniFileName;
-  return path;
+  return text::JoinToFolder(baseFolder, kIniFileName);
 }
 
 void ReadAppIni(AppIni& appIni) {

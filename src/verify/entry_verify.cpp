@@ -2,15 +2,9 @@
 #include "verify/entry_verify.h"
 
 #include "platform/file.h"
+#include "text/path_text.h"
 
 namespace orvex::verify {
-
-std::u16string ResolveEntryPath(const std::u16string& baseFolder, const std::u16string& relativePath) {
-  const bool standsAlone = relativePath.size() >= 2 &&
-                           (relativePath[1] == u':' || (relativePath[0] == u'\\' && relativePath[1] == u'\\'));
-  if (standsAlone) return relativePath;
-  return baseFolder + u'\\' + relativePath;
-}
 
 FileResult VerifyListEntry(const HashList& list, const std::u16string& baseFolder, std::size_t index,
                            ProgressCallback callback) {
@@ -20,7 +14,7 @@ FileResult VerifyListEntry(const HashList& list, const std::u16string& baseFolde
   result.relativePath = entry.relativePath;
   result.expectedDigest = entry.digest;
 
-  const std::u16string fullPath = ResolveEntryPath(baseFolder, entry.relativePath);
+  const std::u16string fullPath = text::JoinToFolder(baseFolder, entry.relativePath);
   platform::FileAttributes attributes;
   if (!platform::GetAttributes(fullPath, attributes)) return result;
 

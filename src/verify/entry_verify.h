@@ -21,12 +21,8 @@ struct FileResult {
   [[nodiscard]] bool IsNotFound() const noexcept { return !exists; }
 };
 
-// A path with a drive letter ("C:...") or a network prefix ("\\...") stands as
-// it is; any other is joined to `baseFolder` with one "\".
-[[nodiscard]] std::u16string ResolveEntryPath(const std::u16string& baseFolder,
-                                              const std::u16string& relativePath);
-
-// An index outside the list gives an empty Not Found result.
+// The entry's path is joined to `baseFolder` unless it is a drive or network
+// path. An index outside the list gives an empty Not Found result.
 [[nodiscard]] FileResult VerifyListEntry(const HashList& list, const std::u16string& baseFolder,
                                          std::size_t index, ProgressCallback callback);
 

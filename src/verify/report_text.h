@@ -10,9 +10,6 @@
 
 namespace orvex::verify {
 
-inline constexpr std::u16string_view kDefaultBrokenText = u"Detected a broken file.";
-inline constexpr std::u16string_view kDefaultNotFoundText = u"File not found.";
-
 struct VerifySummary {
   int okCount = 0;
   int brokenCount = 0;

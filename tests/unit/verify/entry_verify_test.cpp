@@ -82,22 +82,6 @@ TEST_F(EntryVerifyTest, CallbackIsHandedOn) {
   EXPECT_EQ(last, content.size());
 }
 
-TEST(ResolveEntryPath, AbsoluteFormsStandAloneOthersAreJoined) {
-  struct Case {
-    std::u16string relative, expected;
-  };
-  const Case cases[] = {
-      {u"data\\a.pak", u"C:\\Game\\data\\a.pak"},
-      {u"D:\\x.bin", u"D:\\x.bin"},
-      {u"D:x.bin", u"D:x.bin"},
-      {u"\\\\server\\share\\f", u"\\\\server\\share\\f"},
-      {u"\\lead.bin", u"C:\\Game\\\\lead.bin"},
-      {u"a", u"C:\\Game\\a"},
-      {u"", u"C:\\Game\\"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ResolveEntryPath(u"C:\\Game", c.relative), c.expected);
-}
-
 TEST_F(EntryVerifyTest, AbsolutePathInTheListIsUsedAsItStands) {
   // The folder's own full path is absolute on this platform's terms only on
   // Windows (drive letter); on POSIX the joined form still reaches the file.

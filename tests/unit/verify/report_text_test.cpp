@@ -6,13 +6,16 @@
 namespace orvex::verify {
 namespace {
 
+constexpr std::u16string_view kBrokenText = u"Detected a broken file.";
+constexpr std::u16string_view kNotFoundText = u"File not found.";
+
 TEST(FileResultLines, OneBlockPerOutcome) {
   FileResult ok {u"data\\a.pak", true, true, u"ab", u"ab"};
   FileResult broken {u"data\\b.pak", true, false, u"ab", u""};
   FileResult missing {u"data\\c.pak", false, false, u"ab", u""};
-  EXPECT_EQ(FileResultLines(ok, kDefaultBrokenText, kDefaultNotFoundText),
+  EXPECT_EQ(FileResultLines(ok, kBrokenText, kNotFoundText),
             (std::vector<std::u16string> {u"match : data\\a.pak"}));
-  EXPECT_EQ(FileResultLines(broken, kDefaultBrokenText, kDefaultNotFoundText),
+  EXPECT_EQ(FileResultLines(broken, kBrokenText, kNotFoundText),
             (std::vector<std::u16string> {u"[BROKEN]    data\\b.pak", u"  Detected a broken file.",
                                            u"  Expected: ab", u"  Actual:   "}));
   EXPECT_EQ(FileResultLines(missing, u"x", u"Nicht da."),
