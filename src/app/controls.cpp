@@ -1,0 +1,133 @@
+// The five child controls: creation with their styles, fonts and colours,
+// the layout on every resize, and the colour messages.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include <algorithm>
+
+#include "app/geometry.h"
+#include "app/main_window.h"
+#include "app/window_messages.h"
+
+namespace orvex::app {
+namespace {
+
+constexpr COLORREF kBarGreen = RGB(0, 200, 80);
+constexpr int kProgressRange = 1000;  // the bars count in thousandths
+
+HWND CreateChild(const wchar_t* className, DWORD style, DWORD extendedStyle, int id, HWND parent,
+                 HINSTANCE instance) {
+  return CreateWindowExW(extendedStyle, className, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+}
+
+HFONT CreateMemoFont(const config::UserConfig& userConfig) {
+  LOGFONTW font {};
+  font.lfHeight = -userConfig.fontSize;
+  font.lfCharSet = SHIFTJIS_CHARSET;
+  font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  const std::u16string_view face = FaceNameFor(userConfig.fontName);
+  std::copy(face.begin(), face.end(), font.lfFaceName);
+  return CreateFontIndirectW(&font);
+}
+
+HFONT CreateStatusFont() {
+  NONCLIENTMETRICSW metrics {};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
+  return CreateFontIndirectW(&metrics.lfStatusFont);
+}
+
+void SetFont(HWND control, HFONT font) {
+  if (font != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+HWND CreateProgressBar(int id, HWND parent, HINSTANCE instance) {
+  HWND bar = CreateChild(PROGRESS_CLASSW, PBS_SMOOTH, 0, id, parent, instance);
+  SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, kProgressRange));
+  SendMessageW(bar, PBM_SETPOS, 0, 0);
+  // Themed bars ignore colours.
+  SetWindowTheme(bar, L"", L"");
+  SendMessageW(bar, PBM_SETBARCOLOR, 0, kBarGreen);
+  SendMessageW(bar, PBM_SETBKCOLOR, 0, GetSysColor(COLOR_BTNFACE));
+  return bar;
+}
+
+void Place(HWND control, const Box& box, UINT flags) {
+  if (control != nullptr) SetWindowPos(control, nullptr, box.x, box.y, box.width, box.height, flags);
+}
+
+}  // namespace
+
+void MainWindow::CreateControls() {
+  memoFont.reset(CreateMemoFont(userConfig));
+  resultMemo = CreateChild(WC_EDITW,
+                           WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY,
+                           WS_EX_CLIENTEDGE, kResultMemoId, window, instance);
+  SetFont(resultMemo, memoFont.get());
+  SendMessageW(resultMemo, EM_SETLIMITTEXT, kMemoTextLimit, 0);
+  WriteInitialLog();
+
+  statusBar = CreateChild(STATUSCLASSNAMEW, SBARS_SIZEGRIP, 0, kStatusBarId, window, instance);
+  int partEdges[2] = {500, -1};
+  SendMessageW(statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(partEdges));
+
+  labelFont.reset(CreateStatusFont());
+  progressLabel = CreateChild(WC_STATICW, SS_NOPREFIX, 0, kProgressLabelId, window, instance);
+  SetFont(progressLabel, labelFont.get());
+
+  fileProgressBar = CreateProgressBar(kFileProgressBarId, window, instance);
+  totalProgressBar = CreateProgressBar(kTotalProgressBarId, window, instance);
+
+  CreateMenus();
+  RECT client {};
+  GetClientRect(window, &client);
+  LayoutControls(client.right - client.left, client.bottom - client.top);
+}
+
+void MainWindow::LayoutControls(int width, int height) {
+  int statusHeight = 0;
+  if (statusBar != nullptr) {
+    SendMessageW(statusBar, WM_SIZE, 0, 0);
+    int partEdges[2] = {width - 200, -1};
+    SendMessageW(statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(partEdges));
+    RECT bar {};
+    GetWindowRect(statusBar, &bar);
+    statusHeight = bar.bottom - bar.top;
+  }
+  int lineHeight = kDefaultLineHeight;
+  if (labelFont) {
+    HDC context = GetDC(window);
+    HGDIOBJ old = SelectObject(context, labelFont.get());
+    TEXTMETRICW metrics {};
+    if (GetTextMetricsW(context, &metrics)) lineHeight = metrics.tmHeight + 2;
+    SelectObject(context, old);
+    ReleaseDC(window, context);
+  }
+  const ControlLayout layout = LayoutFor(width, height, statusHeight, lineHeight);
+  constexpr UINT kShown = SWP_NOZORDER | SWP_SHOWWINDOW;
+  Place(totalProgressBar, layout.totalBar, kShown);
+  Place(fileProgressBar, layout.fileBar, kShown);
+  Place(progressLabel, layout.label, kShown);
+  Place(resultMemo, layout.memo, SWP_NOZORDER);
+}
+
+LRESULT MainWindow::OnControlColor(UINT message, WPARAM wParam, LPARAM lParam) {
+  HDC context = reinterpret_cast<HDC>(wParam);
+  HWND control = reinterpret_cast<HWND>(lParam);
+  if (control != nullptr && control == resultMemo) {
+    SetBkColor(context, userConfig.memoBgColor);
+    SetTextColor(context, userConfig.memoTextColor);
+    return reinterpret_cast<LRESULT>(memoBrush.get());
+  }
+  if (control != nullptr && control == progressLabel) {
+    SetBkColor(context, GetSysColor(COLOR_BTNFACE));
+    SetTextColor(context, GetSysColor(COLOR_BTNTEXT));
+    return reinterpret_cast<LRESULT>(labelBrush.get());
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace orvex::app

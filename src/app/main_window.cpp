@@ -1,0 +1,155 @@
+// MainWindow's lifecycle: start-up, the window's creation and placement, the
+// static window procedure, and the close sequence.
+#include <windows.h>
+
+#include "app/main_window.h"
+
+#include <commctrl.h>
+#include <shlwapi.h>
+
+#include "app/fixed_texts.h"
+#include "app/geometry.h"
+#include "app/message_box.h"
+#include "app/window_messages.h"
+#include "config/support_files.h"
+#include "platform/win32/wide.h"
+
+namespace orvex::app {
+namespace {
+
+using platform::win32::Wide;
+
+constexpr int kIconResource = 100;
+constexpr DWORD kWorkerCloseWaitMs = 5000;
+
+std::u16string ExecutableFolder() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  PathRemoveFileSpecW(path);
+  return platform::win32::FromWide(path);
+}
+
+void ShowStartupFailure(std::u16string_view text) { ShowMessageBox(nullptr, text, kProgramName, MB_ICONERROR); }
+
+}  // namespace
+
+MainWindow::~MainWindow() {
+  if (window != nullptr && IsWindow(window)) {
+    isClosing = true;
+    DestroyWindow(window);
+  }
+  if (classRegistered_) {
+    std::u16string name(kWindowClassName);
+    UnregisterClassW(Wide(name), instance);
+  }
+}
+
+std::u16string MainWindow::Text(const config::TextPlace& place) const {
+  return config::LookupText(config::TableFor(place.table, guiTexts, messageTexts), place);
+}
+
+bool MainWindow::Initialize(HINSTANCE moduleInstance, int showCommand) {
+  return Initialize(moduleInstance, showCommand, ExecutableFolder());
+}
+
+bool MainWindow::Initialize(HINSTANCE moduleInstance, int showCommand, std::u16string_view programFolder) {
+  instance = moduleInstance;
+  INITCOMMONCONTROLSEX controls {sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&controls);
+  cancelEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  baseFolder.assign(programFolder);
+  (void)config::LoadConfiguration(baseFolder, appIni, dataSource, userConfig, guiTexts, messageTexts);
+  memoBrush.reset(CreateSolidBrush(userConfig.memoBgColor));
+  labelBrush.reset(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+  if (!RegisterWindowClass()) {
+    ShowStartupFailure(kClassRegistrationFailed);
+    return false;
+  }
+  if (!CreateMainWindow(moduleInstance, showCommand)) {
+    ShowStartupFailure(kWindowCreationFailed);
+    return false;
+  }
+  return true;
+}
+
+bool MainWindow::RegisterWindowClass() {
+  std::u16string name(kWindowClassName);
+  WNDCLASSEXW windowClass {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = StaticWndProc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(kIconResource));
+  windowClass.hIconSm = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  windowClass.lpszClassName = Wide(name);
+  classRegistered_ = RegisterClassExW(&windowClass) != 0;
+  return classRegistered_;
+}
+
+bool MainWindow::CreateMainWindow(HINSTANCE moduleInstance, int showCommand) {
+  const std::u16string title = Text(config::text_place::kWindowTitle);
+  RECT workArea {};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  const Box box = PlaceWindow(appIni.x, appIni.y, appIni.width, appIni.height,
+                              {workArea.left, workArea.top, workArea.right, workArea.bottom});
+  std::u16string className(kWindowClassName);
+  window = CreateWindowExW(0, Wide(className), Wide(title), WS_OVERLAPPEDWINDOW, box.x, box.y, box.width, box.height,
+                           nullptr, nullptr, moduleInstance, this);
+  if (window == nullptr) return false;
+  ShowWindow(window, appIni.maximized ? SW_MAXIMIZE : showCommand);
+  UpdateWindow(window);
+  return true;
+}
+
+LRESULT CALLBACK MainWindow::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  self->window = hwnd;
+  return self->WndProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT MainWindow::OnClose() {
+  if (isClosing) return 0;
+  isClosing = true;
+  if (isRunning) {
+    SetEvent(cancelEvent.get());
+    if (workerThread) {
+      WaitForSingleObject(workerThread.get(), kWorkerCloseWaitMs);
+      workerThread.reset();
+      isRunning = false;
+    }
+  }
+  DrainWorkerMessages();
+  if (window != nullptr) StorePlacement();
+  (void)config::SaveAppIni(appIni);
+  DestroyWindow(window);
+  return 0;
+}
+
+void MainWindow::DrainWorkerMessages() {
+  MSG message;
+  while (PeekMessageW(&message, window, WM_VERIFY_FILE_START, WM_VERIFY_FILE_PROGRESS, PM_REMOVE)) {
+    ReleaseWorkerPayload(message);
+  }
+}
+
+void MainWindow::StorePlacement() {
+  WINDOWPLACEMENT placement {};
+  placement.length = sizeof placement;
+  if (!GetWindowPlacement(window, &placement)) return;
+  const RECT& normal = placement.rcNormalPosition;
+  appIni.maximized = placement.showCmd == SW_SHOWMAXIMIZED;
+  appIni.x = normal.left;
+  appIni.y = normal.top;
+  appIni.width = normal.right - normal.left;
+  appIni.height = normal.bottom - normal.top;
+}
+
+}  // namespace orvex::app

@@ -1,0 +1,69 @@
+// The window's command and control ids and the messages that worker threads
+// post to it, each with its payload rule.
+//
+// Payloads: a message that carries data passes one heap block in lParam,
+// allocated with `new` by the sender. The window releases it exactly once,
+// after its handler (a ByteProgress as soon as it is read); when the post
+// fails the sender releases it. Blocks still queued when the window closes
+// are released by ReleaseWorkerPayload while the queue is drained.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace orvex::app {
+
+// Menu commands (WM_COMMAND, low word of wParam).
+enum Command : std::uint16_t {
+  kCommandStart = 201,
+  kCommandCancel = 202,
+  kCommandExit = 203,
+  kCommandCopy = 211,
+  kCommandSave = 212,
+  kCommandVersion = 221,
+  kCommandMakeList = 230,
+  kCommandShowOkOnly = 231,
+  kCommandShowBrokenOnly = 232,
+  kCommandShowNotFoundOnly = 233,
+  kCommandShowAll = 234,
+  kCommandStartWatch = 240,
+  kCommandStopWatch = 241,
+  kCommandCompare = 242,
+  kCommandSettings = 243,
+};
+
+// Child control ids. The label and the lower bar share 304; nothing looks a
+// control up by its id.
+inline constexpr int kResultMemoId = 301;
+inline constexpr int kStatusBarId = 302;
+inline constexpr int kFileProgressBarId = 303;
+inline constexpr int kProgressLabelId = 304;
+inline constexpr int kTotalProgressBarId = 304;
+
+// wParam: failed file count, or -1 when cancelled. No payload.
+inline constexpr UINT WM_VERIFY_DONE = WM_USER + 2;
+// lParam: FileStartInfo*.
+inline constexpr UINT WM_VERIFY_FILE_START = WM_USER + 3;
+// lParam: verify::FileResult*.
+inline constexpr UINT WM_VERIFY_FILE_RESULT = WM_USER + 4;
+// lParam: ByteProgress*.
+inline constexpr UINT WM_VERIFY_FILE_PROGRESS = WM_USER + 5;
+// The list maker's messages.
+inline constexpr UINT WM_MAKE_FILE_START = WM_USER + 6;
+inline constexpr UINT WM_MAKE_DONE = WM_USER + 7;
+
+struct FileStartInfo {
+  std::int32_t index = 0;  // 0-based
+  std::int32_t total = 0;
+};
+
+struct ByteProgress {
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+};
+
+// Frees the payload of a queued worker message, if it has one.
+void ReleaseWorkerPayload(const MSG& message) noexcept;
+
+}  // namespace orvex::app

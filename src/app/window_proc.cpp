@@ -1,0 +1,56 @@
+// MainWindow's window procedure: one named handler per message and command.
+#include "app/geometry.h"
+#include "app/main_window.h"
+#include "app/window_messages.h"
+
+namespace orvex::app {
+
+LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      CreateControls();
+      if (appIni.autoStart || !listPathOverride.empty()) PostMessageW(hwnd, WM_COMMAND, kCommandStart, 0);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_SIZE:
+      LayoutControls(LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_CLOSE:
+      return OnClose();
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = {kMinWindowWidth, kMinWindowHeight};
+      return 0;
+    }
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam));
+      return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC:
+      return OnControlColor(message, wParam, lParam);
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+void MainWindow::OnCommand(WORD command) {
+  switch (command) {
+    case kCommandCancel:
+      if (isRunning) SetEvent(cancelEvent.get());
+      break;
+    case kCommandExit: SendMessageW(window, WM_CLOSE, 0, 0); break;
+    case kCommandCopy: CopyResultToClipboard(); break;
+    case kCommandSave: SaveResultToFile(); break;
+    case kCommandVersion: ShowVersionBox(); break;
+    case kCommandShowOkOnly: ApplyViewFilter(ViewFilter::kOkOnly); break;
+    case kCommandShowBrokenOnly: ApplyViewFilter(ViewFilter::kBrokenOnly); break;
+    case kCommandShowNotFoundOnly: ApplyViewFilter(ViewFilter::kNotFoundOnly); break;
+    case kCommandShowAll: ApplyViewFilter(ViewFilter::kAll); break;
+    case kCommandSettings: ShowSettingsBox(); break;
+    default: break;
+  }
+}
+
+}  // namespace orvex::app
