@@ -34,22 +34,45 @@ orvex_wine_prefix() {
   ) 9>"$WINEPREFIX.lock"
 }
 
-# Start Xvfb on a free display unless one is already set up for us.
+# A prefix for programs that show windows: as above, plus a virtual desktop,
+# so that windows get frames and title bars that screenshots show.
+orvex_wine_gui_prefix() {
+  orvex_wine_prefix
+  local stamp="$WINEPREFIX/.orvex-desktop"
+  [ -f "$stamp" ] && return 0
+  (
+    flock 9
+    if [ ! -f "$stamp" ]; then
+      local wine
+      wine="$(orvex_wine_bin)"
+      DISPLAY= "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >/dev/null 2>&1
+      DISPLAY= "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1280x1024 /f \
+        >/dev/null 2>&1
+      wineserver -w
+      touch "$stamp"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+}
+
+# Start Xvfb on a display it chooses itself (parallel runs never collide)
+# unless one is already set up for us.
 orvex_xvfb() {
   if [ -n "${ORVEX_XVFB_PID:-}" ] && kill -0 "$ORVEX_XVFB_PID" 2>/dev/null; then
     return 0
   fi
-  local n=91
-  while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  local fifo
+  fifo="$(mktemp -u)"
+  mkfifo "$fifo" || return 1
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$fifo" >/dev/null 2>&1 &
   export ORVEX_XVFB_PID=$!
+  local n=""
+  read -r -t 20 n <"$fifo"
+  rm -f "$fifo"
+  if [ -z "$n" ]; then
+    echo "Xvfb did not start" >&2
+    return 1
+  fi
   export DISPLAY=":$n"
-  for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X${n}" ] && return 0
-    sleep 0.1
-  done
-  echo "Xvfb did not start on :$n" >&2
-  return 1
 }
 
 orvex_xvfb_stop() {

@@ -1,0 +1,102 @@
+// Dialog finding and answering.
+#include "support/dialogs.h"
+
+#include <algorithm>
+
+#include "support/window_text.h"
+
+namespace orvex::gui_test {
+namespace {
+
+constexpr int kMessageTextId = 0xFFFF;   // the message of a message box
+constexpr int kFileNameComboId = 0x47C;  // the file name box of the save dialog
+// The icon of a message box: 0x14 on Windows, 0x440 under Wine.
+constexpr int kIconIds[] = {0x0014, 0x0440};
+
+struct Search {
+  DWORD processId;
+  const std::vector<HWND>* answered;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || !IsWindowVisible(window) || ClassName(window) != L"#32770") return TRUE;
+  if (std::find(search->answered->begin(), search->answered->end(), window) != search->answered->end()) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+SeenDialog Read(HWND dialog) {
+  SeenDialog seen;
+  seen.caption = WindowText(dialog);
+  if (HWND message = GetDlgItem(dialog, kMessageTextId)) seen.text = WindowText(message);
+  if (HWND fileName = GetDlgItem(dialog, kFileNameComboId)) seen.fileName = WindowText(fileName);
+  // The icon is the system's: compare it with the stock icons.
+  for (int id : kIconIds) {
+    HWND icon = GetDlgItem(dialog, id);
+    if (icon == nullptr) continue;
+    const auto shown = reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0));
+    seen.hasErrorIcon = shown != nullptr && shown == LoadIconW(nullptr, IDI_HAND);
+    seen.hasInformationIcon = shown != nullptr && shown == LoadIconW(nullptr, IDI_ASTERISK);
+  }
+  return seen;
+}
+
+void Answer(HWND dialog, const DialogAnswer& answer) {
+  if (answer.kind == DialogAnswer::Kind::kSaveAs) {
+    SetDlgItemTextW(dialog, kFileNameComboId, answer.fileName.c_str());
+  }
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED), 0);
+}
+
+}  // namespace
+
+DialogWatcher::DialogWatcher(DWORD processId, std::vector<DialogAnswer> answers)
+    : processId_(processId), answers_(std::move(answers)), thread_([this] { Run(); }) {}
+
+DialogWatcher::~DialogWatcher() {
+  stop_ = true;
+  thread_.join();
+}
+
+void DialogWatcher::Run() {
+  std::vector<HWND> answered;
+  std::size_t next = 0;
+  while (!stop_ && next < answers_.size()) {
+    Search search {processId_, &answered, nullptr};
+    EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    // Let the dialog finish initialising before it is read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    SeenDialog seen = Read(search.found);
+    Answer(search.found, answers_[next++]);
+    answered.push_back(search.found);
+    std::lock_guard lock(mutex_);
+    seen_.push_back(std::move(seen));
+  }
+}
+
+std::vector<SeenDialog> DialogWatcher::Seen() const {
+  std::lock_guard lock(mutex_);
+  return seen_;
+}
+
+bool DialogWatcher::WaitFor(std::size_t count, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    {
+      std::lock_guard lock(mutex_);
+      if (seen_.size() >= count) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+}  // namespace orvex::gui_test

@@ -1,0 +1,72 @@
+// Finds the standard dialogs (message boxes, the save dialog) that a process
+// shows, reads them and answers them from a second thread, the way a user
+// would: the test thread stays free to run the program's modal loop.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace orvex::gui_test {
+
+// What to do with the next dialog that appears.
+struct DialogAnswer {
+  enum class Kind { kPress, kSaveAs };
+  Kind kind = Kind::kPress;
+  int button = IDOK;          // kPress: the button id pressed
+  std::wstring fileName;      // kSaveAs: typed into the file name box, then Save
+  static DialogAnswer Press(int button) { return {Kind::kPress, button, {}}; }
+  static DialogAnswer SaveAs(std::wstring path) { return {Kind::kSaveAs, IDOK, std::move(path)}; }
+};
+
+// One dialog as it was found.
+struct SeenDialog {
+  std::wstring caption;
+  std::wstring text;      // a message box's message
+  std::wstring fileName;  // a file dialog's file name box, before it was changed
+  bool hasErrorIcon = false;
+  bool hasInformationIcon = false;
+};
+
+// Answers the dialogs of `processId` in order, one answer each, until the
+// answers run out or the watcher is destroyed.
+class DialogWatcher {
+ public:
+  DialogWatcher(DWORD processId, std::vector<DialogAnswer> answers);
+  ~DialogWatcher();
+  DialogWatcher(const DialogWatcher&) = delete;
+  DialogWatcher& operator=(const DialogWatcher&) = delete;
+
+  // Every dialog answered so far.
+  [[nodiscard]] std::vector<SeenDialog> Seen() const;
+  // Waits until `count` dialogs have been answered; false on time-out.
+  bool WaitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+
+ private:
+  void Run();
+
+  DWORD processId_;
+  std::vector<DialogAnswer> answers_;
+  mutable std::mutex mutex_;
+  std::vector<SeenDialog> seen_;
+  std::atomic<bool> stop_ {false};
+  std::thread thread_;
+};
+
+// A message box of this process shown by `show` on this thread, answered
+// with OK; what it showed comes back.
+template <typename Show>
+SeenDialog CaptureBox(Show&& show) {
+  DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Press(IDOK)});
+  show();
+  watcher.WaitFor(1);
+  const std::vector<SeenDialog> seen = watcher.Seen();
+  return seen.empty() ? SeenDialog {} : seen.front();
+}
+
+}  // namespace orvex::gui_test

@@ -1,0 +1,172 @@
+// Placement at start-up and the close sequence: Orvex.dat written from the
+// window's restored rectangle, queued worker payloads released.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "app/window_messages.h"
+#include "config/app_ini.h"
+#include "verify/entry_verify.h"
+#include "window/window_fixture.h"
+
+namespace orvex::gui_test {
+namespace {
+
+RECT WorkArea() {
+  RECT area {};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return area;
+}
+
+RECT WindowRect(HWND window) {
+  RECT rect {};
+  GetWindowRect(window, &rect);
+  return rect;
+}
+
+config::AppIni SavedIni(const test::TempDir& folder) {
+  config::AppIni ini;
+  ini.iniPath = folder.Join("Orvex.dat");
+  config::ReadAppIni(ini);
+  return ini;
+}
+
+void Close(app::MainWindow& window) {
+  EXPECT_EQ(SendMessageW(window.window, WM_CLOSE, 0, 0), 0);
+  EXPECT_FALSE(IsWindow(window.window));
+}
+
+TEST_F(WindowTest, OpensWhereOrvexDatPlacesIt) {
+  const RECT area = WorkArea();
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  struct Case {
+    const char* name;
+    std::string ini;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {"stored rectangle", "[Window]\r\nX=30\r\nY=40\r\nWidth=640\r\nHeight=480\r\n",
+       {30, 40, 30 + 640, 40 + 480}},
+      {"X of -1 centres", "[Window]\r\nX=-1\r\nY=70\r\nWidth=600\r\nHeight=400\r\n",
+       {area.left + (width - 600) / 2, area.top + (height - 400) / 2, area.left + (width - 600) / 2 + 600,
+        area.top + (height - 400) / 2 + 400}},
+      {"too small is raised to 500 x 300", "[Window]\r\nX=10\r\nY=10\r\nWidth=200\r\nHeight=100\r\n",
+       {10, 10, 510, 310}},
+      {"off the right edge moves left",
+       "[Window]\r\nX=" + std::to_string(area.right - 100) + "\r\nY=20\r\nWidth=600\r\nHeight=400\r\n",
+       {area.right - 600, 20, area.right, 420}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write("Orvex.dat", c.ini);
+    StartWindow();
+    const RECT rect = WindowRect(mainWindow->window);
+    EXPECT_EQ(rect.left, c.expected.left);
+    EXPECT_EQ(rect.top, c.expected.top);
+    EXPECT_EQ(rect.right, c.expected.right);
+    EXPECT_EQ(rect.bottom, c.expected.bottom);
+    mainWindow.reset();
+    Pump();
+  }
+}
+
+TEST_F(WindowTest, FirstCloseWritesACompleteOrvexDatWithThePlacement) {
+  StartWindow();
+  SetWindowPos(mainWindow->window, nullptr, 25, 35, 650, 450, SWP_NOZORDER);
+  Pump();
+  Close(*mainWindow);
+  const std::string written = folder.Read("Orvex.dat");
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(written.substr(0, 3), "\xEF\xBB\xBF");
+  for (const char* section : {"[Window]", "[Config]", "[Pack]", "[App]"}) {
+    EXPECT_NE(written.find(section), std::string::npos) << section;
+  }
+  const config::AppIni ini = SavedIni(folder);
+  EXPECT_EQ(ini.x, 25);
+  EXPECT_EQ(ini.y, 35);
+  EXPECT_EQ(ini.width, 650);
+  EXPECT_EQ(ini.height, 450);
+  EXPECT_FALSE(ini.maximized);
+}
+
+TEST_F(WindowTest, CloseRewritesOnlyTheWindowKeysOfAnExistingFile) {
+  folder.Write("Orvex.dat", "; my notes\r\n[Window]\r\nX=10\r\nY=10\r\nWidth=600\r\nHeight=400\r\n"
+                            "[App]\r\nAutoStart=0\r\nShowOkFiles=0\r\n");
+  StartWindow();
+  SetWindowPos(mainWindow->window, nullptr, 44, 55, 620, 410, SWP_NOZORDER);
+  Pump();
+  Close(*mainWindow);
+  const std::string written = folder.Read("Orvex.dat");
+  EXPECT_NE(written.find("; my notes\r\n"), std::string::npos);
+  EXPECT_NE(written.find("ShowOkFiles=0\r\n"), std::string::npos);
+  const config::AppIni ini = SavedIni(folder);
+  EXPECT_EQ(ini.x, 44);
+  EXPECT_EQ(ini.y, 55);
+  EXPECT_EQ(ini.width, 620);
+  EXPECT_EQ(ini.height, 410);
+  EXPECT_FALSE(ini.showOkFiles);
+}
+
+TEST_F(WindowTest, FileDeletedWhileRunningIsWrittenWholeAtClose) {
+  folder.Write("Orvex.dat", "[Window]\r\nX=10\r\nY=10\r\n[App]\r\nShowOkFiles=0\r\n");
+  StartWindow();
+  std::filesystem::remove(folder.Path() / "Orvex.dat");
+  Close(*mainWindow);
+  const std::string written = folder.Read("Orvex.dat");
+  EXPECT_NE(written.find("[Config]"), std::string::npos) << "the complete template";
+  EXPECT_FALSE(SavedIni(folder).showOkFiles) << "with the values in force";
+}
+
+TEST_F(WindowTest, MaximisedWindowStoresItsRestoredRectangleAndReopensMaximised) {
+  folder.Write("Orvex.dat", "[Window]\r\nX=60\r\nY=70\r\nWidth=640\r\nHeight=480\r\nMaximized=0\r\n");
+  StartWindow();
+  ShowWindow(mainWindow->window, SW_MAXIMIZE);
+  Pump();
+  Close(*mainWindow);
+  const config::AppIni ini = SavedIni(folder);
+  EXPECT_TRUE(ini.maximized);
+  EXPECT_EQ(ini.x, 60);
+  EXPECT_EQ(ini.y, 70);
+  EXPECT_EQ(ini.width, 640);
+  EXPECT_EQ(ini.height, 480);
+  mainWindow.reset();
+  Pump();
+
+  StartWindow();
+  EXPECT_TRUE(IsZoomed(mainWindow->window));
+  ShowWindow(mainWindow->window, SW_RESTORE);
+  Pump();
+  const RECT rect = WindowRect(mainWindow->window);
+  EXPECT_EQ(rect.left, 60);
+  EXPECT_EQ(rect.top, 70);
+  EXPECT_EQ(rect.right - rect.left, 640);
+  EXPECT_EQ(rect.bottom - rect.top, 480);
+}
+
+TEST_F(WindowTest, ExitCommandClosesTheWindowAndSaves) {
+  StartWindow();
+  // Sent, not pumped: the quit message must stay in the queue to be seen.
+  EXPECT_EQ(SendMessageW(mainWindow->window, WM_COMMAND, 203, 0), 0);
+  EXPECT_FALSE(IsWindow(mainWindow->window));
+  EXPECT_FALSE(folder.Read("Orvex.dat").empty());
+  MSG quit {};
+  EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the message loop is told to end";
+  EXPECT_EQ(quit.wParam, 0u);
+}
+
+TEST_F(WindowTest, CloseReleasesQueuedWorkerPayloads) {
+  StartWindow();
+  const HWND window = mainWindow->window;
+  Pump();
+  PostMessageW(window, app::WM_VERIFY_FILE_START, 0, reinterpret_cast<LPARAM>(new app::FileStartInfo {1, 2}));
+  PostMessageW(window, app::WM_VERIFY_FILE_RESULT, 0, reinterpret_cast<LPARAM>(new verify::FileResult {}));
+  PostMessageW(window, app::WM_VERIFY_FILE_PROGRESS, 0, reinterpret_cast<LPARAM>(new app::ByteProgress {1, 2}));
+  Close(*mainWindow);
+  MSG left {};
+  while (PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE)) {
+    EXPECT_EQ(left.message, static_cast<UINT>(WM_QUIT)) << "a worker message left: " << left.message;
+  }
+}
+
+}  // namespace
+}  // namespace orvex::gui_test
