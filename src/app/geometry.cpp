@@ -12,8 +12,9 @@ Box PlaceWindow(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t
     box.x = workArea.left + (workArea.right - workArea.left - box.width) / 2;
     box.y = workArea.top + (workArea.bottom - workArea.top - box.height) / 2;
   } else {
-    if (box.x + box.width > workArea.right) box.x = workArea.right - box.width;
-    if (box.y + box.height > workArea.bottom) box.y = workArea.bottom - box.height;
+    // In 64 bits: Orvex.dat may hold any 32-bit position and size.
+    if (std::int64_t {box.x} + box.width > workArea.right) box.x = workArea.right - box.width;
+    if (std::int64_t {box.y} + box.height > workArea.bottom) box.y = workArea.bottom - box.height;
   }
   box.x = std::max(box.x, workArea.left);
   box.y = std::max(box.y, workArea.top);

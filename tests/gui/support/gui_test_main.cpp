@@ -1,34 +1,31 @@
 // Entry point of the GUI test programs: GoogleTest, plus a screenshot of the
-// virtual display for every failed test, taken while its windows still show.
-#include <windows.h>
-
+// virtual display at the first failed check of a test, while its windows
+// still show what went wrong.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "support/screenshot.h"
+
 namespace {
 
-// ORVEX_GUI_SHOTS names a Linux folder; Wine starts the Linux screenshot tool
-// itself, on the display the program runs on.
+// ORVEX_GUI_SHOTS names the Linux folder that takes the screenshots.
 class FailureScreenshots : public testing::EmptyTestEventListener {
-  void OnTestEnd(const testing::TestInfo& test) override {
+  void OnTestStart(const testing::TestInfo&) override { taken_ = false; }
+
+  void OnTestPartResult(const testing::TestPartResult& result) override {
     const char* folder = std::getenv("ORVEX_GUI_SHOTS");
-    if (!test.result()->Failed() || folder == nullptr || *folder == '\0') return;
-    const std::string file = std::string(folder) + "/" + test.test_suite_name() + "." + test.name() + ".png";
-    std::string command = "Z:\\usr\\bin\\import -window root \"" + file + "\"";
-    STARTUPINFOA startup {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process {};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-      return;
-    }
-    WaitForSingleObject(process.hProcess, 20000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    std::printf("screenshot of the failure: %s\n", file.c_str());
+    if (taken_ || !result.failed() || folder == nullptr || *folder == '\0') return;
+    taken_ = true;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    if (test == nullptr) return;
+    const std::string file = std::string(folder) + "/" + test->test_suite_name() + "." + test->name() + ".png";
+    if (orvex::gui_test::SaveScreenshot(file)) std::printf("screenshot of the failure: %s\n", file.c_str());
   }
+
+  bool taken_ = false;
 };
 
 }  // namespace

@@ -26,6 +26,23 @@ TEST_F(WindowTest, OpensWithTitleInitialLogAndEmptyStatus) {
   EXPECT_TRUE(IsWindowVisible(mainWindow->window));
 }
 
+// The test program carries the program's resources. Read in this process:
+// Wine does not answer class queries about another process's windows.
+TEST_F(WindowTest, WindowClassCarriesTheProgramIcon) {
+  StartWindow();
+  const auto large = reinterpret_cast<HICON>(GetClassLongPtrW(mainWindow->window, GCLP_HICON));
+  const auto small = reinterpret_cast<HICON>(GetClassLongPtrW(mainWindow->window, GCLP_HICONSM));
+  ASSERT_NE(large, nullptr);
+  ASSERT_NE(small, nullptr);
+  ICONINFO info {};
+  ASSERT_TRUE(GetIconInfo(small, &info));
+  BITMAP bitmap {};
+  GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+  EXPECT_EQ(bitmap.bmWidth, 16);
+  if (info.hbmColor != nullptr) DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+}
+
 TEST_F(WindowTest, InitialLogIsCutAtCommasFromTheGuiTable) {
   folder.Write("Orvex_gui_u.txt", "ResultMemo.list=one,,three,\r\nMainForm.caption=Checker\r\n");
   StartWindow();

@@ -1,0 +1,162 @@
+// Orvex.exe started for real: its window, the single instance, the command
+// line, placement kept in Orvex.dat across starts, and its exit codes.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "config/app_ini.h"
+#include "support/dialogs.h"
+#include "support/window_text.h"
+#include "program/program_fixture.h"
+
+namespace orvex::gui_test {
+namespace {
+
+config::AppIni SavedIni(const test::TempDir& folder) {
+  config::AppIni ini;
+  ini.iniPath = folder.Join("Orvex.dat");
+  config::ReadAppIni(ini);
+  return ini;
+}
+
+TEST_F(ProgramTest, ShowsItsWindowAndEndsWithZeroWhenClosed) {
+  RunningProgram program = Start();
+  const HWND window = program.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(WindowText(window), L"File Integrity Check");
+  EXPECT_EQ(WindowText(MemoOf(window)), L"File Integrity Check Tool.\r\nSelect Start from the menu.\r\n");
+  EXPECT_TRUE(folder.Read("Orvex.dat").empty()) << "nothing is written before the close";
+
+  RECT rect {};
+  GetWindowRect(window, &rect);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  const config::AppIni ini = SavedIni(folder);
+  EXPECT_EQ(ini.x, rect.left);
+  EXPECT_EQ(ini.y, rect.top);
+  EXPECT_EQ(ini.width, 700) << "the default size";
+  EXPECT_EQ(ini.height, 500);
+}
+
+TEST_F(ProgramTest, ExitCommandEndsWithZero) {
+  RunningProgram program = Start();
+  const HWND window = program.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_COMMAND, 203, 0);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  EXPECT_FALSE(folder.Read("Orvex.dat").empty());
+}
+
+TEST_F(ProgramTest, SecondStartRaisesTheFirstWindowAndEndsWithZero) {
+  RunningProgram first = Start();
+  const HWND window = first.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(window));
+
+  RunningProgram second = Start(L"\"C:\\other\\list.qpk\" more words");
+  EXPECT_EQ(second.WaitForExit(), 0u);
+  EXPECT_FALSE(IsIconic(window)) << "the first window is restored";
+  EXPECT_EQ(MainWindowsOf(0).size(), 1u) << "the second start shows no window";
+  EXPECT_EQ(WindowText(MemoOf(window)), L"File Integrity Check Tool.\r\nSelect Start from the menu.\r\n")
+      << "nothing of the second command line reaches the first";
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(first.WaitForExit(), 0u);
+}
+
+TEST_F(ProgramTest, AfterTheFirstEndsANewStartRuns) {
+  {
+    RunningProgram first = Start();
+    const HWND window = first.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(first.WaitForExit(), 0u);
+  }
+  RunningProgram again = Start();
+  const HWND window = again.WaitForWindow();
+  ASSERT_NE(window, nullptr) << "the guard went with the first program";
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(again.WaitForExit(), 0u);
+}
+
+// The settings box names the hashed list the program would verify.
+std::wstring ListPathShown(const RunningProgram& program, HWND window) {
+  DialogWatcher watcher(program.ProcessId(), {DialogAnswer::Press(IDOK)});
+  PostMessageW(window, WM_COMMAND, 243, 0);
+  if (!watcher.WaitFor(1)) return L"(no settings box)";
+  const std::wstring text = watcher.Seen().front().text;
+  const std::size_t start = text.find(L"File list: ");
+  if (start == std::wstring::npos) return L"(no list line)";
+  const std::size_t end = text.find(L"\r\n", start);
+  return text.substr(start + 11, end - start - 11);
+}
+
+TEST_F(ProgramTest, CommandLineGivesTheListPath) {
+  const std::wstring defaultList = folder.Path().wstring() + L"\\Orvex_filelist.qpk";
+  struct Case {
+    const char* name;
+    std::wstring arguments;
+    std::wstring listPath;
+  };
+  const Case cases[] = {
+      {"no argument", L"", defaultList},
+      {"quoted path, then a word", L"\"D:\\games\\my list.qpk\" extra", L"D:\\games\\my list.qpk"},
+      {"unquoted path, then a word", L"D:\\games\\list.qpk extra", L"D:\\games\\list.qpk extra"},
+      {"lone double quote", L"\"", defaultList},
+      {"unterminated quote", L"\"D:\\open ended", L"D:\\open ended"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunningProgram program = Start(c.arguments);
+    const HWND window = program.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ListPathShown(program, window), c.listPath);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(program.WaitForExit(), 0u);
+  }
+}
+
+TEST_F(ProgramTest, MaximisedStateAndRestoredRectangleSurviveARestart) {
+  folder.Write("Orvex.dat", "[Window]\r\nX=80\r\nY=60\r\nWidth=640\r\nHeight=480\r\nMaximized=0\r\n");
+  {
+    RunningProgram program = Start();
+    const HWND window = program.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_MAXIMIZE);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(program.WaitForExit(), 0u);
+  }
+  const config::AppIni saved = SavedIni(folder);
+  EXPECT_TRUE(saved.maximized);
+  EXPECT_EQ(saved.x, 80);
+  EXPECT_EQ(saved.width, 640);
+
+  RunningProgram program = Start();
+  const HWND window = program.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsZoomed(window));
+  ShowWindow(window, SW_RESTORE);
+  RECT rect {};
+  GetWindowRect(window, &rect);
+  EXPECT_EQ(rect.left, 80);
+  EXPECT_EQ(rect.top, 60);
+  EXPECT_EQ(rect.right - rect.left, 640);
+  EXPECT_EQ(rect.bottom - rect.top, 480);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+TEST_F(ProgramTest, TextsBesideTheProgramAreRead) {
+  folder.Write("Orvex_gui_u.txt", "[jp]\r\nMainForm.caption=ファイル整合性チェック\r\nResultMemo.list=開始してください。\r\n");
+  RunningProgram program = Start();
+  const HWND window = program.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(WindowText(window), L"ファイル整合性チェック");
+  EXPECT_EQ(WindowText(MemoOf(window)), L"開始してください。\r\n");
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+}
+
+}  // namespace
+}  // namespace orvex::gui_test
