@@ -14,7 +14,6 @@
 namespace orvex::app {
 namespace {
 
-constexpr COLORREF kBarGreen = RGB(0, 200, 80);
 constexpr int kProgressRange = 1000;  // the bars count in thousandths
 
 HWND CreateChild(const wchar_t* className, DWORD style, DWORD extendedStyle, int id, HWND parent,
@@ -49,7 +48,7 @@ HWND CreateProgressBar(int id, HWND parent, HINSTANCE instance) {
   SendMessageW(bar, PBM_SETRANGE, 0, MAKELPARAM(0, kProgressRange));
   SendMessageW(bar, PBM_SETPOS, 0, 0);
   // Themed bars ignore colours.
-  SetWindowTheme(bar, L"", L"");
+  SetWindowTheme(bar, L" ", L" ");
   SendMessageW(bar, PBM_SETBARCOLOR, 0, kBarGreen);
   SendMessageW(bar, PBM_SETBKCOLOR, 0, GetSysColor(COLOR_BTNFACE));
   return bar;
@@ -80,6 +79,7 @@ void MainWindow::CreateControls() {
 
   fileProgressBar = CreateProgressBar(kFileProgressBarId, window, instance);
   totalProgressBar = CreateProgressBar(kTotalProgressBarId, window, instance);
+  ResetProgressBars();
 
   CreateMenus();
   RECT client {};
@@ -112,6 +112,24 @@ void MainWindow::LayoutControls(int width, int height) {
   Place(fileProgressBar, layout.fileBar, kShown);
   Place(progressLabel, layout.label, kShown);
   Place(resultMemo, layout.memo, SWP_NOZORDER);
+}
+
+void MainWindow::ResetProgressBars() {
+  for (HWND bar : {fileProgressBar, totalProgressBar}) {
+    SendMessageW(bar, PBM_SETPOS, 0, 0);
+    SendMessageW(bar, PBM_SETSTATE, PBST_NORMAL, 0);
+    SendMessageW(bar, PBM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_BTNFACE)));
+  }
+  SetBarsColour(kBarGreen);
+}
+
+void MainWindow::SetBarsColour(COLORREF colour) {
+  for (HWND bar : {fileProgressBar, totalProgressBar}) {
+    // Themed bars ignore colours. A blank theme name rather than an empty
+    // one: Windows takes either as "no visual style", Wine only the blank.
+    SetWindowTheme(bar, L" ", L" ");
+    SendMessageW(bar, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(colour));
+  }
 }
 
 LRESULT MainWindow::OnControlColor(UINT message, WPARAM wParam, LPARAM lParam) {

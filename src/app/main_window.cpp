@@ -34,6 +34,7 @@ void ShowStartupFailure(std::u16string_view text) { ShowMessageBox(nullptr, text
 }  // namespace
 
 MainWindow::~MainWindow() {
+  if (workerChannel) workerChannel->Close();
   if (window != nullptr && IsWindow(window)) {
     isClosing = true;
     DestroyWindow(window);
@@ -118,13 +119,14 @@ LRESULT CALLBACK MainWindow::StaticWndProc(HWND hwnd, UINT message, WPARAM wPara
 LRESULT MainWindow::OnClose() {
   if (isClosing) return 0;
   isClosing = true;
+  // From here on the worker posts nothing, and stops waiting for the window.
+  if (workerChannel) workerChannel->Close();
   if (isRunning) {
     SetEvent(cancelEvent.get());
-    if (workerThread) {
-      WaitForSingleObject(workerThread.get(), kWorkerCloseWaitMs);
-      workerThread.reset();
-      isRunning = false;
-    }
+    // A worker still hashing after the wait keeps its own job and channel and
+    // ends with the process.
+    ReleaseWorker(kWorkerCloseWaitMs);
+    isRunning = false;
   }
   DrainWorkerMessages();
   if (window != nullptr) StorePlacement();

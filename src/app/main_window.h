@@ -5,13 +5,17 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/result_records.h"
 #include "app/win32_handles.h"
+#include "app/worker_channel.h"
 #include "config/app_ini.h"
 #include "config/text_keys.h"
 #include "config/text_table.h"
@@ -21,6 +25,10 @@
 #include "verify/report_text.h"
 
 namespace orvex::app {
+
+// The bars' colours: green while all is well, red once a run found failures.
+inline constexpr COLORREF kBarGreen = RGB(0, 200, 80);
+inline constexpr COLORREF kBarRed = RGB(255, 80, 80);
 
 class MainWindow {
  public:
@@ -70,6 +78,13 @@ class MainWindow {
 
   LRESULT OnClose();
 
+  // The verify run.
+  void StartVerify();
+  void OnVerifyFileStart(std::int32_t index, std::int32_t total);
+  void OnVerifyFileProgress(std::uint64_t bytesDone, std::uint64_t bytesTotal);
+  void OnVerifyFileResult(const verify::FileResult& result);
+  void OnVerifyDone(std::int32_t code);
+
   // The text shown at `place`, from its table or its default.
   [[nodiscard]] std::u16string Text(const config::TextPlace& place) const;
 
@@ -109,9 +124,28 @@ class MainWindow {
   UniqueHandle watchStopEvent;
   std::u16string watchFolder;
   std::vector<verify::FileResult> previousResults;
+  // The running worker's road to the window; null when none runs.
+  std::shared_ptr<WorkerChannel> workerChannel;
 
  private:
   void OnCommand(WORD command);
+  // Handles a worker message and the ones queued behind it in one pass, the
+  // log's appends held until the pass ends.
+  void OnWorkerMessages(UINT message, LPARAM payload);
+  void DispatchWorkerMessage(UINT message, LPARAM payload);
+  // Position 0, normal state, green on the button face.
+  void ResetProgressBars();
+  void SetBarsColour(COLORREF colour);
+  void SetProgress(std::int32_t filePermille, std::int32_t totalPermille);
+  void SetFileProgress(std::int32_t permille);
+  void SetLabelText(std::u16string_view text);
+  // Shows every held display change at once.
+  void ShowHeld();
+  // After a pass over worker messages: shows what is held, or sets a timer
+  // to show it once the display interval has passed.
+  void ScheduleHeld();
+  // Waits for the ended worker (at most `timeoutMs`) and lets it go.
+  void ReleaseWorker(DWORD timeoutMs);
   void WriteInitialLog();
   void InsertAtMemoEnd(std::u16string_view text);
   void DrainWorkerMessages();
@@ -121,6 +155,21 @@ class MainWindow {
   void CheckViewItem(ViewFilter mode);
 
   bool classRegistered_ = false;
+  // Display changes made while worker messages stream in are held and shown
+  // together at most every 50 ms: repainting per message costs more than
+  // hashing a small file. The log's held lines keep their order.
+  struct HeldDisplay {
+    std::u16string log;
+    std::optional<std::int32_t> fileBar;
+    std::optional<std::int32_t> totalBar;
+    std::optional<std::u16string> label;
+    std::array<std::optional<std::u16string>, 2> status;
+  };
+  HeldDisplay held_;
+  std::int64_t heldLogBase_ = 0;  // the memo's length when the held lines began
+  bool holding_ = false;
+  bool heldTimerSet_ = false;
+  std::uint64_t lastShown_ = 0;
 };
 
 }  // namespace orvex::app

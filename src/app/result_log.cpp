@@ -2,8 +2,6 @@
 // filters, the title's suffix and the status bar's parts.
 #include <windows.h>
 
-#include <commctrl.h>
-
 #include "app/main_window.h"
 #include "platform/win32/wide.h"
 
@@ -21,18 +19,24 @@ void MainWindow::InsertAtMemoEnd(std::u16string_view text) {
 }
 
 void MainWindow::AppendLog(std::u16string_view line) {
-  switch (ActionForAppend(GetWindowTextLengthW(resultMemo), logLimitWarned)) {
-    case AppendAction::kAppend: {
-      std::u16string text(line);
-      text += u"\r\n";
-      InsertAtMemoEnd(text);
+  // The control is asked once per batch of held lines: asking per line is
+  // what made long runs slow.
+  if (held_.log.empty()) heldLogBase_ = GetWindowTextLengthW(resultMemo);
+  const auto length = static_cast<std::int32_t>(heldLogBase_ + std::ssize(held_.log));
+  switch (ActionForAppend(length, logLimitWarned)) {
+    case AppendAction::kAppend:
+      held_.log += line;
+      held_.log += u"\r\n";
       break;
-    }
     case AppendAction::kWarn:
       logLimitWarned = true;
-      InsertAtMemoEnd(kLogLimitWarning);
+      held_.log += kLogLimitWarning;
       break;
     case AppendAction::kDrop: break;
+  }
+  if (!holding_ && !held_.log.empty()) {
+    InsertAtMemoEnd(held_.log);
+    held_.log.clear();
   }
 }
 
@@ -52,6 +56,7 @@ void MainWindow::WriteInitialLog() {
 }
 
 void MainWindow::ResetResultLog() {
+  held_.log.clear();
   SetWindowTextW(resultMemo, L"");
   logLimitWarned = false;
   resultRecords.clear();
@@ -60,6 +65,8 @@ void MainWindow::ResetResultLog() {
 }
 
 void MainWindow::ApplyViewFilter(ViewFilter mode) {
+  // Held lines are redrawn from their records.
+  held_.log.clear();
   viewFilter = mode;
   SetWindowTextW(resultMemo, L"");
   // One insertion of the whole redraw: the control reflows once, not per record.
@@ -70,11 +77,6 @@ void MainWindow::ApplyViewFilter(ViewFilter mode) {
 void MainWindow::SetTitleSuffix(std::u16string_view suffix) {
   const std::u16string title = Text(config::text_place::kWindowTitle) + std::u16string(suffix);
   SetWindowTextW(window, Wide(title));
-}
-
-void MainWindow::SetStatusText(int part, std::u16string_view text) {
-  const std::u16string storage(text);
-  SendMessageW(statusBar, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(Wide(storage)));
 }
 
 }  // namespace orvex::app

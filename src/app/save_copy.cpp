@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/fixed_texts.h"
+#include "app/local_clock.h"
 #include "app/main_window.h"
 #include "platform/file_write.h"
 #include "platform/win32/wide.h"
@@ -18,12 +19,6 @@ namespace orvex::app {
 namespace {
 
 constexpr DWORD kSaveFileBufferLength = MAX_PATH;
-
-LocalTime NowLocal() {
-  SYSTEMTIME now {};
-  GetLocalTime(&now);
-  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
-}
 
 // The text as the memo shows it; nothing when the memo is empty.
 std::optional<std::u16string> ReadMemo(HWND memo) {
@@ -66,13 +61,15 @@ std::vector<std::uint8_t> Utf8WithMark(std::u16string_view text) {
 }  // namespace
 
 void MainWindow::CopyResultToClipboard() {
+  ShowHeld();
   if (const std::optional<std::u16string> text = ReadMemo(resultMemo)) PutOnClipboard(window, *text);
 }
 
 void MainWindow::SaveResultToFile() {
+  ShowHeld();
   const std::optional<std::u16string> text = ReadMemo(resultMemo);
   if (!text) return;
-  std::u16string path = ResultFileName(NowLocal());
+  std::u16string path = ResultFileName(CurrentLocalTime());
   path.resize(kSaveFileBufferLength, u'\0');
   OPENFILENAMEW dialog {};
   dialog.lStructSize = sizeof dialog;

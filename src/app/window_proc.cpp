@@ -30,6 +30,17 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
       return OnControlColor(message, wParam, lParam);
+    case WM_TIMER:
+      ShowHeld();
+      return 0;
+    case WM_VERIFY_DONE:
+      OnVerifyDone(static_cast<std::int32_t>(wParam));
+      return 0;
+    case WM_VERIFY_FILE_START:
+    case WM_VERIFY_FILE_RESULT:
+    case WM_VERIFY_FILE_PROGRESS:
+      OnWorkerMessages(message, lParam);
+      return 0;
     default:
       return DefWindowProcW(hwnd, message, wParam, lParam);
   }
@@ -37,6 +48,7 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 void MainWindow::OnCommand(WORD command) {
   switch (command) {
+    case kCommandStart: StartVerify(); break;
     case kCommandCancel:
       if (isRunning) SetEvent(cancelEvent.get());
       break;

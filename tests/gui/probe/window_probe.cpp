@@ -1,6 +1,6 @@
 // Shows Orvex.exe on a display nobody watches: starts it with a hashed list,
 // waits until its window has settled (no run busy, nothing changing), saves a
-// screenshot and the memo's text, then closes it.
+// screenshot and the memo's text, answers a box it shows, then closes it.
 // Usage: window_probe ORVEX.EXE LIST MEMO.txt SHOT.png   (SHOT is a Linux path)
 // Exit status: Orvex.exe's own, or 3 when it could not be shown.
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/win32/wide.h"
+#include "support/dialogs.h"
 #include "support/program_process.h"
 #include "support/screenshot.h"
 #include "support/window_text.h"
@@ -22,9 +23,17 @@ constexpr DWORD kPollMs = 250;
 constexpr ULONGLONG kQuietMs = 2000;          // unchanged this long: settled
 constexpr ULONGLONG kLongestRunMs = 900000;  // a run that never ends is shown as it stands
 
-bool StartCommandEnabled(HWND window) {
-  HMENU file = GetSubMenu(GetMenu(window), 0);
-  return file != nullptr && (GetMenuState(file, 201, MF_BYCOMMAND) & MF_GRAYED) == 0;
+// The title tells whether a run is busy: a suffix that is not a verdict.
+// (Menus cannot be read from another process under Wine.)
+bool RunBusy(const std::wstring& title) {
+  if (title.find(L" - ") == std::wstring::npos) return false;
+  for (const wchar_t* ended : {L" - OK", L" - ERROR", L" - Canceled"}) {
+    const std::wstring suffix(ended);
+    if (title.size() >= suffix.size() && title.compare(title.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void WaitUntilSettled(HWND window) {
@@ -32,8 +41,9 @@ void WaitUntilSettled(HWND window) {
   std::wstring last;
   ULONGLONG quietSince = GetTickCount64();
   while (GetTickCount64() < deadline && IsWindow(window)) {
-    const std::wstring now = WindowText(window) + L"\n" + WindowText(MemoOf(window));
-    if (now != last || !StartCommandEnabled(window)) {
+    const std::wstring title = WindowText(window);
+    const std::wstring now = title + L"\n" + WindowText(MemoOf(window));
+    if (now != last || RunBusy(title)) {
       last = now;
       quietSince = GetTickCount64();
     } else if (GetTickCount64() - quietSince >= kQuietMs) {
@@ -76,6 +86,11 @@ int wmain(int argc, wchar_t** argv) {
   WaitUntilSettled(window);
   if (!SaveScreenshot(Narrow(argv[4]))) std::fprintf(stderr, "window_probe: no screenshot\n");
   if (!WriteUtf8(argv[3], WindowText(MemoOf(window)))) std::fprintf(stderr, "window_probe: memo not saved\n");
+  {
+    // The warning box of a run with failures, if it shows.
+    DialogWatcher box(program.ProcessId(), {DialogAnswer::Press(IDOK)});
+    box.WaitFor(1, std::chrono::seconds(1));
+  }
   PostMessageW(window, WM_CLOSE, 0, 0);
   return static_cast<int>(program.WaitForExit(60000));
 }

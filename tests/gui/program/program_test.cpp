@@ -80,16 +80,19 @@ TEST_F(ProgramTest, AfterTheFirstEndsANewStartRuns) {
   EXPECT_EQ(again.WaitForExit(), 0u);
 }
 
-// The settings box names the hashed list the program would verify.
-std::wstring ListPathShown(const RunningProgram& program, HWND window) {
+// The hashed list the program takes: a command-line list starts a run at
+// once, whose error box names the list (none of these lists exists); without
+// one, the settings box names the configured list.
+std::wstring ListPathShown(const RunningProgram& program, HWND window, bool runStarts) {
   DialogWatcher watcher(program.ProcessId(), {DialogAnswer::Press(IDOK)});
-  PostMessageW(window, WM_COMMAND, 243, 0);
-  if (!watcher.WaitFor(1)) return L"(no settings box)";
+  if (!runStarts) PostMessageW(window, WM_COMMAND, 243, 0);
+  if (!watcher.WaitFor(1)) return L"(no box)";
   const std::wstring text = watcher.Seen().front().text;
-  const std::size_t start = text.find(L"File list: ");
-  if (start == std::wstring::npos) return L"(no list line)";
-  const std::size_t end = text.find(L"\r\n", start);
-  return text.substr(start + 11, end - start - 11);
+  const std::wstring label = runStarts ? L"Verify list file not found.\r\n\r\n" : L"File list: ";
+  const std::size_t start = text.find(label);
+  if (start == std::wstring::npos) return L"(no list path in: " + text + L")";
+  const std::size_t end = text.find(L"\r\n", start + label.size());
+  return text.substr(start + label.size(), end == std::wstring::npos ? end : end - start - label.size());
 }
 
 TEST_F(ProgramTest, CommandLineGivesTheListPath) {
@@ -98,20 +101,21 @@ TEST_F(ProgramTest, CommandLineGivesTheListPath) {
     const char* name;
     std::wstring arguments;
     std::wstring listPath;
+    bool runStarts;
   };
   const Case cases[] = {
-      {"no argument", L"", defaultList},
-      {"quoted path, then a word", L"\"D:\\games\\my list.qpk\" extra", L"D:\\games\\my list.qpk"},
-      {"unquoted path, then a word", L"D:\\games\\list.qpk extra", L"D:\\games\\list.qpk extra"},
-      {"lone double quote", L"\"", defaultList},
-      {"unterminated quote", L"\"D:\\open ended", L"D:\\open ended"},
+      {"no argument", L"", defaultList, false},
+      {"quoted path, then a word", L"\"D:\\games\\my list.qpk\" extra", L"D:\\games\\my list.qpk", true},
+      {"unquoted path, then a word", L"D:\\games\\list.qpk extra", L"D:\\games\\list.qpk extra", true},
+      {"lone double quote", L"\"", defaultList, false},
+      {"unterminated quote", L"\"D:\\open ended", L"D:\\open ended", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunningProgram program = Start(c.arguments);
     const HWND window = program.WaitForWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(ListPathShown(program, window), c.listPath);
+    EXPECT_EQ(ListPathShown(program, window, c.runStarts), c.listPath);
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(), 0u);
   }

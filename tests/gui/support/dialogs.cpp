@@ -41,6 +41,7 @@ SeenDialog Read(HWND dialog) {
     const auto shown = reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0));
     seen.hasErrorIcon = shown != nullptr && shown == LoadIconW(nullptr, IDI_HAND);
     seen.hasInformationIcon = shown != nullptr && shown == LoadIconW(nullptr, IDI_ASTERISK);
+    seen.hasWarningIcon = shown != nullptr && shown == LoadIconW(nullptr, IDI_EXCLAMATION);
   }
   return seen;
 }

@@ -31,6 +31,7 @@ struct SeenDialog {
   std::wstring fileName;  // a file dialog's file name box, before it was changed
   bool hasErrorIcon = false;
   bool hasInformationIcon = false;
+  bool hasWarningIcon = false;
 };
 
 // Answers the dialogs of `processId` in order, one answer each, until the

@@ -13,7 +13,8 @@ bool SaveScreenshot(const std::string& file) {
   if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     return false;
   }
-  const bool ended = WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0;
+  // Wine's handle of a Linux process does not always report a clean end: only a time-out counts.
+  const bool ended = WaitForSingleObject(process.hProcess, 20000) != WAIT_TIMEOUT;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return ended;

@@ -80,9 +80,14 @@ TEST_F(WindowTest, SettingsBoxShowsTheListPathInEffect) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     folder.Write("Orvex_config_u.txt", c.userConfig);
+    // A command-line list starts a run at once; this one cannot be read, so
+    // its error box comes before the settings box.
+    const std::size_t boxes = c.listPathOverride.empty() ? 1 : 2;
+    DialogWatcher watcher(GetCurrentProcessId(), std::vector<DialogAnswer>(boxes, DialogAnswer::Press(IDOK)));
     StartWindow(c.listPathOverride);
-    const SeenDialog box = CaptureBox([&] { Command(243); });
-    EXPECT_EQ(box.text, SettingsText(c.expected(Wide(folder.Text()))));
+    Command(243);
+    ASSERT_TRUE(watcher.WaitFor(boxes));
+    EXPECT_EQ(watcher.Seen().back().text, SettingsText(c.expected(Wide(folder.Text()))));
     mainWindow.reset();
     Pump();
   }

@@ -35,6 +35,16 @@ LRESULT WindowTest::Command(UINT command) {
   return result;
 }
 
+bool WindowTest::WaitForRunEnd(DWORD timeoutMs) {
+  return PumpUntil([this] { return !mainWindow->isRunning; }, timeoutMs);
+}
+
+void WindowTest::WriteList(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string text = "// list\r\n";
+  for (const auto& [path, digest] : entries) text += path + "=" + digest + "\r\n";
+  folder.Write(name, text);
+}
+
 std::wstring WindowTest::MemoText() const { return WindowText(mainWindow->resultMemo); }
 
 std::wstring WindowTest::Title() const { return WindowText(mainWindow->window); }

@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/main_window.h"
 #include "support/temp_dir.h"
@@ -25,6 +27,22 @@ class WindowTest : public testing::Test {
   static void Pump();
   // A menu command as the menu sends it, then the queue pumped.
   LRESULT Command(UINT command);
+
+  // Pumps until the running worker's run has ended; false after the time-out.
+  bool WaitForRunEnd(DWORD timeoutMs = 120000);
+  // Pumps until `done` holds; false after the time-out.
+  template <typename Condition>
+  bool PumpUntil(Condition done, DWORD timeoutMs = 60000) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!done()) {
+      if (GetTickCount64() > deadline) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      Pump();
+    }
+    return true;
+  }
+  // A hashed list in the program folder: "path=digest" lines.
+  void WriteList(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries);
 
   [[nodiscard]] std::wstring MemoText() const;
   [[nodiscard]] std::wstring Title() const;

@@ -1,0 +1,151 @@
+// The window's side of a verify run: each file's start, byte progress and
+// result as they arrive, and the run's footer, summary and verdict.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <memory>
+
+#include "app/local_clock.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/run_text.h"
+#include "app/window_messages.h"
+#include "platform/clock.h"
+#include "text/utf.h"
+#include "verify/report_text.h"
+
+namespace orvex::app {
+namespace {
+
+namespace place = config::text_place;
+
+// Worker messages handled in one pass before the window looks at anything else.
+constexpr int kMessagesPerPass = 256;
+// The done message comes after the worker's last post, so it ends at once.
+constexpr DWORD kFinishedWorkerWaitMs = 5000;
+
+}  // namespace
+
+void MainWindow::OnWorkerMessages(UINT message, LPARAM payload) {
+  holding_ = true;
+  DispatchWorkerMessage(message, payload);
+  MSG next;
+  for (int handled = 1; handled < kMessagesPerPass &&
+                        PeekMessageW(&next, window, WM_VERIFY_FILE_START, WM_VERIFY_FILE_PROGRESS, PM_REMOVE);
+       ++handled) {
+    if (next.message == WM_QUIT) {  // never filtered out: hand it back to the loop
+      PostQuitMessage(static_cast<int>(next.wParam));
+      break;
+    }
+    DispatchWorkerMessage(next.message, next.lParam);
+  }
+  holding_ = false;
+  ScheduleHeld();
+}
+
+void MainWindow::DispatchWorkerMessage(UINT message, LPARAM payload) {
+  if (payload == 0) return;
+  switch (message) {
+    case WM_VERIFY_FILE_START: {
+      const std::unique_ptr<FileStartInfo> start(reinterpret_cast<FileStartInfo*>(payload));
+      OnVerifyFileStart(start->index, start->total);
+      break;
+    }
+    case WM_VERIFY_FILE_RESULT: {
+      const std::unique_ptr<verify::FileResult> result(reinterpret_cast<verify::FileResult*>(payload));
+      OnVerifyFileResult(*result);
+      break;
+    }
+    case WM_VERIFY_FILE_PROGRESS: {
+      const ByteProgress progress = *std::unique_ptr<ByteProgress>(reinterpret_cast<ByteProgress*>(payload));
+      OnVerifyFileProgress(progress.done, progress.total);
+      return;  // progress reports hold no slot
+    }
+    default: return;
+  }
+  if (workerChannel) workerChannel->ReleaseSlot();
+}
+
+void MainWindow::OnVerifyFileStart(std::int32_t index, std::int32_t total) {
+  if (total < 1) {
+    SetFileProgress(0);
+    return;
+  }
+  SetProgress(0, Permille(static_cast<std::uint64_t>(std::max(index, 0)), static_cast<std::uint64_t>(total)));
+  SetStatusText(1, text::Ascii(std::to_string(index) + " / " + std::to_string(total)));
+  currentIndex = index;
+  currentTotal = total;
+  if (index < 0 || static_cast<std::size_t>(index) >= hashList.entries.size()) return;
+  currentFileName = hashList.entries[static_cast<std::size_t>(index)].relativePath;
+  SetLabelText(FileStartLabel(index + 1, total, currentFileName));
+  SetStatusText(0, Text(place::kVerifyFileStatus) + u" " + currentFileName);
+}
+
+void MainWindow::OnVerifyFileProgress(std::uint64_t bytesDone, std::uint64_t bytesTotal) {
+  if (bytesTotal == 0) return;
+  SetFileProgress(Permille(bytesDone, bytesTotal));
+  if (progressLabel != nullptr) {
+    SetLabelText(FileProgressLabel(currentIndex + 1, currentTotal, currentFileName, bytesDone, bytesTotal));
+  }
+  SetStatusText(1, ByteCountText(bytesDone, bytesTotal));
+}
+
+void MainWindow::OnVerifyFileResult(const verify::FileResult& result) {
+  summary.Count(result);
+  const std::vector<std::u16string> lines =
+      verify::FileResultLines(result, Text(place::kBrokenLine), Text(place::kNotFoundLine));
+  if (!result.IsOk() || appIni.showOkFiles) {
+    for (const std::u16string& line : lines) AppendLog(line);
+  }
+  std::u16string block;
+  for (const std::u16string& line : lines) {
+    if (!block.empty()) block += u"\r\n";
+    block += line;
+  }
+  resultRecords.push_back({.text = std::move(block),
+                           .isInfo = false,
+                           .isOk = result.IsOk(),
+                           .isBroken = result.IsBroken(),
+                           .isNotFound = result.IsNotFound()});
+}
+
+void MainWindow::OnVerifyDone(std::int32_t code) {
+  if (isClosing) return;
+  ShowHeld();
+  // A done message sent by the worker's fallback arrives while the worker
+  // still waits inside its send: waiting for it here would never end.
+  ReleaseWorker(InSendMessage() ? 0 : kFinishedWorkerWaitMs);
+  isRunning = false;
+  SetRunMenuState(false);
+  SetLabelText(u"");
+
+  const std::uint64_t elapsed = platform::TickMilliseconds() - runStartTick;
+  for (const std::u16string& line : RunFooterLines(Text(place::kVerifyDoneLog), FormatTimestamp(CurrentLocalTime()), elapsed)) AddInfoLine(line);
+  if (code < 0) {
+    SetProgress(0, 0);
+    AddInfoLine(Text(place::kCancelLog));
+    SetStatusText(0, Text(place::kCancelStatus));
+    SetTitleSuffix(u" - Canceled");
+    return;
+  }
+  SetProgress(1000, 1000);
+  const std::u16string summaryLine = verify::SummaryLine(summary, appIni.showOkFiles);
+  AddInfoLine(summaryLine);
+  AddInfoLine(u"");
+  if (code == 0) {
+    AddInfoLine(Text(place::kNoBrokenLog));
+    SetStatusText(0, Text(place::kNoBrokenStatus));
+    SetTitleSuffix(u" - OK");
+    return;
+  }
+  AddInfoLine(text::Ascii(std::to_string(code)) + Text(place::kBrokenCountLog));
+  AddInfoLine(Text(place::kFileBrokenLog));
+  SetStatusText(0, Text(place::kFileBrokenStatus));
+  SetTitleSuffix(u" - ERROR");
+  SetBarsColour(kBarRed);
+  ShowMessageBox(window, Text(place::kFileBrokenLog) + u"\r\n\r\n" + summaryLine, Text(place::kBoxCaption),
+                 MB_ICONWARNING);
+}
+
+}  // namespace orvex::app

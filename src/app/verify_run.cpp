@@ -1,0 +1,112 @@
+// The verify run's start on the window's thread and its worker: the list is
+// read, the header written, and a worker hashes every entry in list order,
+// reporting to the window only through WorkerChannel.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <memory>
+
+#include "app/fixed_texts.h"
+#include "app/local_clock.h"
+#include "app/main_window.h"
+#include "app/run_text.h"
+#include "app/window_messages.h"
+#include "config/settings_text.h"
+#include "platform/clock.h"
+#include "verify/entry_verify.h"
+
+namespace orvex::app {
+namespace {
+
+namespace place = config::text_place;
+
+constexpr std::u16string_view kThreadCreationFailed = u"スレッドの作成に失敗しました。";
+
+// What the worker reads: its own copies, so that a worker still hashing when
+// the window has gone never touches the window's state.
+struct VerifyJob {
+  std::shared_ptr<WorkerChannel> channel;
+  verify::HashList list;
+  std::u16string baseFolder;
+};
+
+void RunVerify(const VerifyJob& job) {
+  WorkerChannel& channel = *job.channel;
+  const auto total = static_cast<std::int32_t>(job.list.entries.size());
+  std::int32_t failures = 0;
+  for (std::int32_t i = 0; i < total; ++i) {
+    if (channel.Closing()) return;
+    if (channel.CancelRequested()) {
+      channel.PostDone(WM_VERIFY_DONE, static_cast<WPARAM>(-1));
+      return;
+    }
+    if (!channel.PostReliably(WM_VERIFY_FILE_START, std::make_unique<FileStartInfo>(FileStartInfo {i, total}))) return;
+    verify::FileResult result = verify::VerifyListEntry(
+        job.list, job.baseFolder, static_cast<std::size_t>(i), [&channel](std::uint64_t done, std::uint64_t size) {
+          channel.PostIfRoom(WM_VERIFY_FILE_PROGRESS, ByteProgress {done, size});
+        });
+    if (!result.IsOk()) ++failures;
+    if (!channel.PostReliably(WM_VERIFY_FILE_RESULT, std::make_unique<verify::FileResult>(std::move(result)))) {
+      return;
+    }
+  }
+  channel.PostDone(WM_VERIFY_DONE, static_cast<WPARAM>(failures));
+}
+
+DWORD WINAPI VerifyThreadProc(void* parameter) {
+  const std::unique_ptr<VerifyJob> job(static_cast<VerifyJob*>(parameter));
+  RunVerify(*job);
+  return 0;
+}
+
+}  // namespace
+
+void MainWindow::StartVerify() {
+  if (isRunning) return;
+  workerThread.reset();
+  ResetResultLog();
+  SetTitleSuffix(u"");
+  ResetProgressBars();
+  SetLabelText(u"");
+
+  const std::u16string listPath = config::HashListPath(baseFolder, listPathOverride, userConfig);
+  if (!verify::ParseHashList(hashList, listPath)) {
+    AppendLog(Text(place::kListErrorLog) + u"\r\n\r\n" + listPath);
+    SetStatusText(0, Text(place::kListErrorStatus));
+    ShowErrorBox(Text(place::kListErrorLog) + u"\r\n\r\n" + listPath);
+    return;
+  }
+  runStartTick = platform::TickMilliseconds();
+  summary = {};
+  const RunHeader header {Text(place::kVerifyStartLog), Text(place::kVerifyCompareLog), FormatTimestamp(CurrentLocalTime()),
+                          hashList.entries.size(), appIni.iniPath, dataSource.IsPackOpen(), listPath,
+                          userConfig.fontName, userConfig.fontSize, appIni.showOkFiles};
+  for (const std::u16string& line : RunHeaderLines(header)) AddInfoLine(line);
+
+  isRunning = true;
+  ResetEvent(cancelEvent.get());
+  SetRunMenuState(true);
+  SetTitleSuffix(u" - " + Text(place::kVerifyStartStatus));
+  SetStatusText(0, Text(place::kVerifyStartStatus));
+
+  workerChannel = WorkerChannel::Create(window, cancelEvent.get());
+  if (workerChannel) {
+    workerThread =
+        StartWorkerThread(VerifyThreadProc, std::make_unique<VerifyJob>(VerifyJob {workerChannel, hashList, baseFolder}));
+  }
+  if (!workerThread) {
+    workerChannel.reset();
+    isRunning = false;
+    SetRunMenuState(false);
+    ShowErrorBox(kThreadCreationFailed);
+  }
+}
+
+void MainWindow::ReleaseWorker(DWORD timeoutMs) {
+  if (workerThread) WaitForSingleObject(workerThread.get(), timeoutMs);
+  workerThread.reset();
+  workerChannel.reset();
+}
+
+}  // namespace orvex::app

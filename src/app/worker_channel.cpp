@@ -1,0 +1,80 @@
+// Worker-to-window messages with back-pressure.
+#include "app/worker_channel.h"
+
+#include "platform/clock.h"
+
+namespace orvex::app {
+namespace {
+
+constexpr std::uint64_t kReportIntervalMs = 50;
+
+}  // namespace
+
+std::shared_ptr<WorkerChannel> WorkerChannel::Create(HWND window, HANDLE cancelEvent) {
+  std::shared_ptr<WorkerChannel> channel(new WorkerChannel);
+  channel->window_ = window;
+  HANDLE process = GetCurrentProcess();
+  HANDLE cancel = nullptr;
+  if (DuplicateHandle(process, cancelEvent, process, &cancel, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    channel->cancelEvent_.reset(cancel);
+  }
+  channel->closingEvent_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  channel->slotFreed_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+  if (!channel->cancelEvent_ || !channel->closingEvent_ || !channel->slotFreed_) return nullptr;
+  return channel;
+}
+
+bool WorkerChannel::CancelRequested() const noexcept {
+  return WaitForSingleObject(cancelEvent_.get(), 0) == WAIT_OBJECT_0;
+}
+
+bool WorkerChannel::TakeSlot() noexcept {
+  const HANDLE waits[] = {closingEvent_.get(), slotFreed_.get()};
+  while (!closing_) {
+    if (inFlight_.fetch_add(1) < kSlots) return true;
+    inFlight_.fetch_sub(1);
+    workerWaiting_ = true;
+    // Checked again once the wish is known, so a slot freed in between is not missed.
+    if (inFlight_.load() >= kSlots) WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    workerWaiting_ = false;
+  }
+  return false;
+}
+
+void WorkerChannel::ReleaseSlot() noexcept {
+  inFlight_.fetch_sub(1);
+  if (workerWaiting_) SetEvent(slotFreed_.get());
+}
+
+bool WorkerChannel::ReportDue() noexcept {
+  const std::uint64_t now = platform::TickMilliseconds();
+  if (lastReport_ != 0 && now - lastReport_ < kReportIntervalMs) return false;
+  lastReport_ = now;
+  return true;
+}
+
+bool WorkerChannel::Post(UINT message, WPARAM wParam, void* payload) noexcept {
+  if (closing_) return false;
+  return PostMessageW(window_, message, wParam, reinterpret_cast<LPARAM>(payload)) != 0;
+}
+
+bool WorkerChannel::PostOrRetry(UINT message, void* payload) noexcept {
+  constexpr DWORD kRetryMs = 10;
+  while (!Post(message, 0, payload)) {
+    if (closing_ || !IsWindow(window_)) return false;
+    Sleep(kRetryMs);
+  }
+  return true;
+}
+
+void WorkerChannel::PostDone(UINT message, WPARAM code) {
+  if (closing_) return;
+  if (!Post(message, code, nullptr)) SendMessageW(window_, message, code, 0);
+}
+
+void WorkerChannel::Close() noexcept {
+  closing_ = true;
+  SetEvent(closingEvent_.get());
+}
+
+}  // namespace orvex::app
