@@ -151,6 +151,39 @@ TEST_F(ProgramTest, MaximisedStateAndRestoredRectangleSurviveARestart) {
   EXPECT_EQ(program.WaitForExit(), 0u);
 }
 
+TEST_F(ProgramTest, ClosingDuringALargeFileEndsPromptlyAndSaves) {
+  // 8 GiB of zeros (sparse): far more than the five seconds the close waits.
+  const std::u16string big = folder.Join("big.bin");
+  HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(big.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size {};
+  size.QuadPart = 8LL << 30;
+  SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+  SetEndOfFile(file);
+  CloseHandle(file);
+  folder.Write("list.qpk", "big.bin=" + std::string(64, '0') + "\r\n");
+
+  RunningProgram program = Start(L"\"" + folder.Path().wstring() + L"\\list.qpk\"");
+  const HWND window = program.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  const HWND label = FindWindowExW(window, nullptr, L"Static", nullptr);
+  const ULONGLONG hashingBy = GetTickCount64() + 30000;
+  while (WindowText(label).find(L"big.bin : ") == std::wstring::npos && GetTickCount64() < hashingBy) Sleep(50);
+  ASSERT_NE(WindowText(label).find(L"big.bin : "), std::wstring::npos) << "the large file is being hashed";
+
+  const ULONGLONG closedAt = GetTickCount64();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(30000), 0u) << "ends, and cleanly";
+  // Five seconds of waiting for the worker, then the process ends; a generous
+  // bound, since only a hang is a fault here.
+  EXPECT_LT(GetTickCount64() - closedAt, 20000u);
+  const config::AppIni saved = SavedIni(folder);
+  EXPECT_EQ(saved.width, 700);
+  EXPECT_EQ(saved.height, 500);
+  EXPECT_EQ(folder.Read("Orvex.dat").substr(0, 3), "\xEF\xBB\xBF");
+}
+
 TEST_F(ProgramTest, TextsBesideTheProgramAreRead) {
   folder.Write("Orvex_gui_u.txt", "[jp]\r\nMainForm.caption=ファイル整合性チェック\r\nResultMemo.list=開始してください。\r\n");
   RunningProgram program = Start();
