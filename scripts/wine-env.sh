@@ -34,20 +34,33 @@ orvex_wine_prefix() {
   ) 9>"$WINEPREFIX.lock"
 }
 
-# A prefix for programs that show windows: as above, plus a virtual desktop,
-# so that windows get frames and title bars that screenshots show.
+# Switches to the prefix for programs that show windows: as above, plus a virtual desktop,
+# so that windows get frames and title bars that screenshots show, and fonts
+# as a Japanese system has them: the Japanese font linked behind the dialog
+# and menu fonts (which lack its glyphs), and the memo's default face name
+# standing for the Japanese monospace font.
 orvex_wine_gui_prefix() {
+  export WINEPREFIX="${ORVEX_GUI_WINEPREFIX:-$WINEPREFIX-gui}"
   orvex_wine_prefix
-  local stamp="$WINEPREFIX/.orvex-desktop"
+  local stamp="$WINEPREFIX/.orvex-gui-ready"
   [ -f "$stamp" ] && return 0
   (
     flock 9
     if [ ! -f "$stamp" ]; then
-      local wine
-      wine="$(orvex_wine_bin)"
-      DISPLAY= "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f >/dev/null 2>&1
-      DISPLAY= "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1280x1024 /f \
-        >/dev/null 2>&1
+      local settings="$WINEPREFIX/orvex-gui.reg" cjk='"NotoSansCJK-Regular.ttc,Noto Sans CJK JP"'
+      {
+        printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+        printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]\r\n"Desktop"="Default"\r\n\r\n'
+        printf '[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]\r\n"Default"="1280x1024"\r\n\r\n'
+        printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+        printf '"ＭＳ ゴシック"="Noto Sans Mono CJK JP"\r\n"MS Gothic"="Noto Sans Mono CJK JP"\r\n\r\n'
+        printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontLink\\SystemLink]\r\n'
+        for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI"; do
+          printf '"%s"=hex(7):%s\r\n' "$face" "$(printf '%s' "${cjk//\"/}" | iconv -t UTF-16LE | od -An -tx1 -v |
+            tr -s ' \n' ',' | sed 's/^,//; s/,$//'),00,00,00,00"
+        done
+      } | iconv -f UTF-8 -t UTF-16 >"$settings"
+      DISPLAY= "$(orvex_wine_bin)" regedit /S "$settings" >/dev/null 2>&1
       wineserver -w
       touch "$stamp"
     fi

@@ -8,7 +8,6 @@
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/wine-env.sh"
-export WINEPREFIX="${ORVEX_GUI_WINEPREFIX:-$WINEPREFIX-gui}"
 orvex_wine_gui_prefix
 [ -n "${ORVEX_GUI_SHOTS:-}" ] && mkdir -p "$ORVEX_GUI_SHOTS"
 orvex_xvfb || exit 1

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <regex>
 
 #include "support/dialogs.h"
@@ -38,6 +39,16 @@ class VerifyRunTest : public WindowTest {
     }
   }
 
+  // Runs the list to its end; the warning box, when one shows, is answered
+  // and comes back.
+  std::optional<SeenDialog> RunToEnd(DWORD timeoutMs = 120000) {
+    DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Press(IDOK)});
+    Command(201);
+    EXPECT_TRUE(WaitForRunEnd(timeoutMs));
+    if (!watcher.WaitFor(1, std::chrono::seconds(1))) return std::nullopt;
+    return watcher.Seen().front();
+  }
+
   void ExpectIdleMenus() {
     EXPECT_EQ(MenuState(0, 201) & MF_GRAYED, 0u) << "Start enabled";
     EXPECT_NE(MenuState(0, 202) & MF_GRAYED, 0u) << "Cancel grayed";
@@ -47,10 +58,8 @@ class VerifyRunTest : public WindowTest {
 TEST_F(VerifyRunTest, MixedRunWritesEveryLineCountsAndWarns) {
   LayOutMixedRun();
   StartWindow();
-  DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Press(IDOK)});
-  Command(201);
-  ASSERT_TRUE(WaitForRunEnd());
-  ASSERT_TRUE(watcher.WaitFor(1)) << "the warning box";
+  const std::optional<SeenDialog> box = RunToEnd();
+  ASSERT_TRUE(box) << "the warning box";
 
   const std::wstring expected =
       L"File verify check mode.\r\nGet CRC and compare file.\r\n\r\n"
@@ -92,11 +101,10 @@ TEST_F(VerifyRunTest, MixedRunWritesEveryLineCountsAndWarns) {
   ExpectIdleMenus();
   EXPECT_EQ(WindowText(mainWindow->progressLabel), L"");
 
-  const SeenDialog box = watcher.Seen().front();
-  EXPECT_EQ(box.caption, L"Orvex");
-  EXPECT_EQ(box.text, L"Broken file exists!!! This application does not run properly.\r\n\r\n"
-                      L"[Result] OK: 1  /  Broken: 1  /  Not Found: 1  /  Total: 3");
-  EXPECT_TRUE(box.hasWarningIcon);
+  EXPECT_EQ(box->caption, L"Orvex");
+  EXPECT_EQ(box->text, L"Broken file exists!!! This application does not run properly.\r\n\r\n"
+                       L"[Result] OK: 1  /  Broken: 1  /  Not Found: 1  /  Total: 3");
+  EXPECT_TRUE(box->hasWarningIcon);
 }
 
 TEST_F(VerifyRunTest, AllOkEndsGreenWithoutABox) {
@@ -104,10 +112,7 @@ TEST_F(VerifyRunTest, AllOkEndsGreenWithoutABox) {
   folder.Write("empty.bin", "");
   WriteList("Orvex_filelist.qpk", {{"a.bin", kAbcDigest}, {"empty.bin", kEmptyDigest}});
   StartWindow();
-  DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Press(IDOK)});
-  Command(201);
-  ASSERT_TRUE(WaitForRunEnd());
-  EXPECT_FALSE(watcher.WaitFor(1, std::chrono::milliseconds(500))) << "no box";
+  EXPECT_FALSE(RunToEnd()) << "no box";
   const std::wstring memo = MemoText();
   EXPECT_NE(memo.find(L"match : a.bin\r\nmatch : empty.bin\r\n"), std::wstring::npos);
   const std::wstring ending = L"[Result] OK: 2  /  Broken: 0  /  Not Found: 0  /  Total: 2\r\n\r\n"
@@ -124,10 +129,7 @@ TEST_F(VerifyRunTest, HiddenOkFilesAreCountedRecordedAndShownByTheirFilter) {
   folder.Write("a.bin", "abc");
   WriteList("Orvex_filelist.qpk", {{"a.bin", kAbcDigest}, {"gone.bin", kAbcDigest}});
   StartWindow();
-  DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Press(IDOK)});
-  Command(201);
-  ASSERT_TRUE(WaitForRunEnd());
-  ASSERT_TRUE(watcher.WaitFor(1));
+  ASSERT_TRUE(RunToEnd());
   const std::wstring memo = MemoText();
   EXPECT_EQ(memo.find(L"match :"), std::wstring::npos);
   EXPECT_NE(memo.find(L"[Config] ShowOkFiles : No\r\n"), std::wstring::npos);
@@ -238,10 +240,8 @@ TEST_F(VerifyRunTest, MessageTableReplacesEveryDefault) {
                "StreamFileNotFound=見つかりません\r\nVerifyModeEnd01=完了\r\nResultBrokenCount= 件の異常\r\n"
                "ResultFileBroken=異常があります\r\n");
   StartWindow();
-  DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Press(IDOK)});
-  Command(201);
-  ASSERT_TRUE(WaitForRunEnd());
-  ASSERT_TRUE(watcher.WaitFor(1));
+  const std::optional<SeenDialog> box = RunToEnd();
+  ASSERT_TRUE(box);
   const std::wstring memo = MemoText();
   for (const wchar_t* line : {L"モード\r\n比較\r\n", L"  壊れています\r\n", L"  見つかりません\r\n", L"\r\n完了\r\n",
                               L"2 件の異常\r\n異常があります\r\n"}) {
@@ -249,8 +249,8 @@ TEST_F(VerifyRunTest, MessageTableReplacesEveryDefault) {
   }
   EXPECT_EQ(StatusText(0), L"異常があります");
   EXPECT_EQ(Title(), L"検査 - ERROR");
-  EXPECT_EQ(watcher.Seen().front().caption, L"検査");
-  EXPECT_EQ(watcher.Seen().front().text.substr(0, 11), L"異常があります\r\n\r\n");
+  EXPECT_EQ(box->caption, L"検査");
+  EXPECT_EQ(box->text.substr(0, 11), L"異常があります\r\n\r\n");
 }
 
 TEST_F(VerifyRunTest, AutoStartAndACommandLineListStartByThemselves) {
@@ -299,10 +299,7 @@ TEST_F(VerifyRunTest, ThirtyThousandSmallFilesAllReachTheLog) {
   }
   WriteList("Orvex_filelist.qpk", entries);
   StartWindow();
-  DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Press(IDOK)});
-  Command(201);
-  ASSERT_TRUE(WaitForRunEnd(600000));
-  ASSERT_TRUE(watcher.WaitFor(1));
+  ASSERT_TRUE(RunToEnd(600000));
   EXPECT_EQ(mainWindow->summary.okCount, kFiles - 30);
   EXPECT_EQ(mainWindow->summary.brokenCount, 30);
   const std::wstring memo = MemoText();
