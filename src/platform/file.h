@@ -16,6 +16,17 @@ struct FileAttributes {
 // False when nothing exists at the path (or it cannot be queried).
 [[nodiscard]] bool GetAttributes(const std::u16string& path, FileAttributes& attributes);
 
+// Which file a path leads to: two spellings of one file's path ("d\..\d\f" and
+// "d\f", another letter case on Windows, a linked folder) give equal identities.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// False when nothing exists at the path (or it cannot be queried).
+[[nodiscard]] bool GetFileIdentity(const std::u16string& path, FileIdentity& identity);
+
 // A regular file opened for reading. On Windows other processes may read it
 // meanwhile but not write it, so a file held open for writing cannot be opened.
 class InputFile {

@@ -1,4 +1,4 @@
-// Folder services: recursive listing and creation. Paths are Windows-style
+// Folder services: listing (one level or recursive) and creation. Paths are Windows-style
 // UTF-16 text, as everywhere in the core.
 #pragma once
 
@@ -11,6 +11,11 @@ namespace orvex::platform {
 // folders, sorted by code unit. Symbolic links and other special files are
 // skipped. False when `root` is no readable folder or a sub-folder cannot be read.
 [[nodiscard]] bool ListFolderRecursive(const std::u16string& root, std::vector<std::u16string>& relativeFiles);
+
+// The names of the regular files directly in `folder`, sorted by code unit;
+// sub-folders are not entered, so one that cannot be read does not matter.
+// False when `folder` is no readable folder.
+[[nodiscard]] bool ListFolderFiles(const std::u16string& folder, std::vector<std::u16string>& names);
 
 // Creates the folder and every missing parent. True when it exists afterwards.
 [[nodiscard]] bool CreateFolders(const std::u16string& path);

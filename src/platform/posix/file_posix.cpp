@@ -17,6 +17,14 @@ bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
   return true;
 }
 
+bool GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
+  struct stat info {};
+  if (path.empty() || ::stat(posix::ToNativePath(path).c_str(), &info) != 0) return false;
+  identity.volume = static_cast<std::uint64_t>(info.st_dev);
+  identity.index = static_cast<std::uint64_t>(info.st_ino);
+  return true;
+}
+
 bool InputFile::Open(const std::u16string& path) {
   Close();
   if (path.empty()) return false;

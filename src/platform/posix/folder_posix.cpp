@@ -13,7 +13,8 @@
 namespace orvex::platform {
 namespace {
 
-bool ListInto(const std::string& folder, const std::u16string& prefix, std::vector<std::u16string>& out) {
+bool ListInto(const std::string& folder, const std::u16string& prefix, bool recursive,
+              std::vector<std::u16string>& out) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return false;
   bool ok = true;
@@ -28,7 +29,7 @@ bool ListInto(const std::string& folder, const std::u16string& prefix, std::vect
     }
     const std::u16string relative = prefix + text::Utf8ToUtf16(name);
     if (S_ISDIR(info.st_mode)) {
-      if (!ListInto(full, relative + u"\\", out)) {
+      if (recursive && !ListInto(full, relative + u"\\", true, out)) {
         ok = false;
         break;
       }
@@ -40,16 +41,24 @@ bool ListInto(const std::string& folder, const std::u16string& prefix, std::vect
   return ok;
 }
 
+bool ListSorted(const std::u16string& root, bool recursive, std::vector<std::u16string>& files) {
+  files.clear();
+  if (root.empty() || !ListInto(posix::ToNativePath(root), u"", recursive, files)) {
+    files.clear();
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  return true;
+}
+
 }  // namespace
 
 bool ListFolderRecursive(const std::u16string& root, std::vector<std::u16string>& relativeFiles) {
-  relativeFiles.clear();
-  if (root.empty() || !ListInto(posix::ToNativePath(root), u"", relativeFiles)) {
-    relativeFiles.clear();
-    return false;
-  }
-  std::sort(relativeFiles.begin(), relativeFiles.end());
-  return true;
+  return ListSorted(root, true, relativeFiles);
+}
+
+bool ListFolderFiles(const std::u16string& folder, std::vector<std::u16string>& names) {
+  return ListSorted(folder, false, names);
 }
 
 bool CreateFolders(const std::u16string& path) {

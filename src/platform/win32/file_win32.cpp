@@ -19,6 +19,22 @@ bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
   return true;
 }
 
+bool GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
+  if (path.empty()) return false;
+  // No access rights are asked for: only the file's information is read, so
+  // the open succeeds even while another process writes the file.
+  HANDLE handle = CreateFileW(win32::Wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info {};
+  const bool ok = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!ok) return false;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
 bool InputFile::Open(const std::u16string& path) {
   Close();
   if (path.empty()) return false;

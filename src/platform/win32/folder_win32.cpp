@@ -9,7 +9,8 @@
 namespace orvex::platform {
 namespace {
 
-bool ListInto(const std::u16string& folder, const std::u16string& prefix, std::vector<std::u16string>& out) {
+bool ListInto(const std::u16string& folder, const std::u16string& prefix, bool recursive,
+              std::vector<std::u16string>& out) {
   WIN32_FIND_DATAW found {};
   const std::u16string pattern = folder + u"\\*";
   HANDLE search = FindFirstFileW(win32::Wide(pattern), &found);
@@ -21,7 +22,7 @@ bool ListInto(const std::u16string& folder, const std::u16string& prefix, std::v
     // Reparse points (links, junctions) are skipped like POSIX symbolic links.
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      if (!ListInto(folder + u"\\" + name, prefix + name + u"\\", out)) {
+      if (recursive && !ListInto(folder + u"\\" + name, prefix + name + u"\\", true, out)) {
         ok = false;
         break;
       }
@@ -34,18 +35,26 @@ bool ListInto(const std::u16string& folder, const std::u16string& prefix, std::v
   return ok;
 }
 
+bool ListSorted(const std::u16string& root, bool recursive, std::vector<std::u16string>& files) {
+  files.clear();
+  const DWORD attributes = root.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(win32::Wide(root));
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      !ListInto(root, u"", recursive, files)) {
+    files.clear();
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  return true;
+}
+
 }  // namespace
 
 bool ListFolderRecursive(const std::u16string& root, std::vector<std::u16string>& relativeFiles) {
-  relativeFiles.clear();
-  const DWORD attributes = root.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(win32::Wide(root));
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-      !ListInto(root, u"", relativeFiles)) {
-    relativeFiles.clear();
-    return false;
-  }
-  std::sort(relativeFiles.begin(), relativeFiles.end());
-  return true;
+  return ListSorted(root, true, relativeFiles);
+}
+
+bool ListFolderFiles(const std::u16string& folder, std::vector<std::u16string>& names) {
+  return ListSorted(folder, false, names);
 }
 
 bool CreateFolders(const std::u16string& path) {
