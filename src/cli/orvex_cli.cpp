@@ -14,6 +14,10 @@ constexpr std::string_view kUsage =
     "Commands:\n"
     "  verify LIST [--base DIR]   Check every file named in the hashed list LIST.\n"
     "                             DIR defaults to the folder that holds LIST.\n"
+    "  make DIR [-o LIST] [--recursive]\n"
+    "                             Hash the files in DIR (and every folder below\n"
+    "                             it with --recursive) into the hashed list LIST,\n"
+    "                             by default DIR\\Orvex_filelist.qpk.\n"
     "  settings [--base DIR]      Show the settings in force, as the window loads\n"
     "                             them from its folder DIR (default: the current\n"
     "                             folder), and where each support file came from.\n"
@@ -23,8 +27,9 @@ constexpr std::string_view kUsage =
     "  --help       Show this help.\n"
     "  --version    Show the version.\n"
     "\n"
-    "Exit status: 0 done (verify: all files OK); 1 a file is broken or missing;\n"
-    "2 the list cannot be read or the arguments are wrong.\n";
+    "Exit status: 0 done (verify: all files OK); 1 a file is broken or missing\n"
+    "(make: cannot be read); 2 the list cannot be read or written or the\n"
+    "arguments are wrong.\n";
 
 }  // namespace
 
@@ -43,6 +48,7 @@ int RunOrvexCli(std::span<const std::u16string> args, const CliIo& io) {
     return kExitOk;
   }
   if (command == u"verify") return RunVerifyCommand(args.subspan(1), io);
+  if (command == u"make") return RunMakeCommand(args.subspan(1), io);
   if (command == u"settings") return RunSettingsCommand(args.subspan(1), io);
   if (command == u"texts") return RunTextsCommand(args.subspan(1), io);
   io.writeErr("orvex: unknown command '" + text::Utf16ToUtf8(command) + "'\n\n");

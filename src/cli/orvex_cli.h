@@ -15,6 +15,7 @@ enum ExitCode : int { kExitOk = 0, kExitFilesFailed = 1, kExitUsage = 2 };
 [[nodiscard]] int RunOrvexCli(std::span<const std::u16string> args, const CliIo& io);
 
 [[nodiscard]] int RunVerifyCommand(std::span<const std::u16string> args, const CliIo& io);
+[[nodiscard]] int RunMakeCommand(std::span<const std::u16string> args, const CliIo& io);
 [[nodiscard]] int RunSettingsCommand(std::span<const std::u16string> args, const CliIo& io);
 [[nodiscard]] int RunTextsCommand(std::span<const std::u16string> args, const CliIo& io);
 

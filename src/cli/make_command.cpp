@@ -1,0 +1,218 @@
+// `orvex make`: hashes a folder's files into the hashed list `orvex verify` reads.
+#include <optional>
+#include <vector>
+
+#include "cli/orvex_cli.h"
+#include "cli/progress_line.h"
+#include "config/resolve_path.h"
+#include "platform/file.h"
+#include "platform/file_write.h"
+#include "platform/folder.h"
+#include "text/path_text.h"
+#include "text/utf.h"
+#include "verify/file_hash.h"
+
+namespace orvex::cli {
+namespace {
+
+constexpr std::string_view kMakeUsage =
+    "Usage: orvex make DIR [-o LIST] [--recursive]\n"
+    "Hashes the files in the folder DIR and writes the hashed list LIST that\n"
+    "`orvex verify LIST` checks: one line path=SHA-256 per file, paths relative\n"
+    "to DIR and sorted, UTF-8 with CR LF line ends. Only DIR's own files are\n"
+    "listed unless --recursive is given. LIST defaults to DIR\\Orvex_filelist.qpk\n"
+    "and is never listed itself.\n"
+    "  -o LIST       Write the list to LIST.\n"
+    "  --recursive   List the files in every folder below DIR too.\n"
+    "Nothing is written unless every file was hashed; an existing LIST then\n"
+    "stays as it was.\n"
+    "Exit status: 0 the list was written; 1 a file could not be read; 2 the\n"
+    "arguments are wrong, DIR is no readable folder or holds no files, a file\n"
+    "name cannot stand in a list (it holds '=' or a line break), or LIST cannot\n"
+    "be written.\n";
+
+struct MakeArgs {
+  std::u16string folder;
+  std::optional<std::u16string> listPath;
+  bool recursive = false;
+};
+
+enum class ParseOutcome { kRun, kHelp, kError };
+
+ParseOutcome ParseMakeArgs(std::span<const std::u16string> args, MakeArgs& parsed, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::u16string& arg = args[i];
+    if (arg == u"--help" || arg == u"-h") return ParseOutcome::kHelp;
+    if (arg == u"--recursive") {
+      parsed.recursive = true;
+    } else if (arg == u"-o") {
+      if (i + 1 >= args.size()) {
+        error = "-o needs a file";
+        return ParseOutcome::kError;
+      }
+      parsed.listPath = args[++i];
+    } else if (arg.size() > 1 && arg.starts_with(u"-")) {
+      error = "unknown option '" + text::Utf16ToUtf8(arg) + "'";
+      return ParseOutcome::kError;
+    } else if (parsed.folder.empty()) {
+      parsed.folder = arg;
+    } else {
+      error = "only one DIR may be given";
+      return ParseOutcome::kError;
+    }
+  }
+  if (parsed.folder.empty()) {
+    error = "no DIR given";
+    return ParseOutcome::kError;
+  }
+  return ParseOutcome::kRun;
+}
+
+std::string Quoted(std::u16string_view path) { return "'" + text::Utf16ToUtf8(path) + "'"; }
+
+void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex make: " + message + "\n"); }
+
+bool IsFolder(const std::u16string& path) {
+  platform::FileAttributes attributes;
+  return platform::GetAttributes(path, attributes) && attributes.isDirectory;
+}
+
+// The list file is recognised by identity, not by spelling, so that
+// "-o DIR\..\DIR\list" or another letter case still keeps it out of itself.
+void DropTheListItself(const std::u16string& folder, const std::u16string& listPath,
+                       std::vector<std::u16string>& files) {
+  platform::FileIdentity list;
+  if (!platform::GetFileIdentity(listPath, list)) return;  // not written yet, so not among the files
+  std::erase_if(files, [&](const std::u16string& relative) {
+    platform::FileIdentity candidate;
+    return platform::GetFileIdentity(text::JoinToFolder(folder, relative), candidate) && candidate == list;
+  });
+}
+
+// Why a path cannot be written as one "path=digest" line, or nothing: the
+// first "=" ends the path and a line break ends the entry.
+std::optional<std::string> WhyNotListable(std::u16string_view relative) {
+  if (relative.find(u'=') != std::u16string_view::npos) return "a name with '=' cannot stand in a hashed list";
+  if (relative.find_first_of(u"\r\n") != std::u16string_view::npos) {
+    return "a name with a line break cannot stand in a hashed list";
+  }
+  return std::nullopt;
+}
+
+// Every check that can fail before the long hashing; the exit status, or nothing to go on.
+std::optional<int> CheckBeforeHashing(const MakeArgs& args, const std::u16string& listPath,
+                                      std::vector<std::u16string>& files, const CliIo& io) {
+  if (!IsFolder(args.folder)) {
+    Fail(io, "no folder " + Quoted(args.folder));
+    return kExitUsage;
+  }
+  const bool listed = args.recursive ? platform::ListFolderRecursive(args.folder, files)
+                                     : platform::ListFolderFiles(args.folder, files);
+  if (!listed) {
+    Fail(io, "cannot read the folder " + Quoted(args.folder) + (args.recursive ? " or a folder below it" : ""));
+    return kExitUsage;
+  }
+  DropTheListItself(args.folder, listPath, files);
+  if (files.empty()) {
+    Fail(io, "no files to list in " + Quoted(args.folder) + "; nothing was written");
+    return kExitUsage;
+  }
+  for (const std::u16string& relative : files) {
+    if (const auto why = WhyNotListable(relative)) {
+      Fail(io, "cannot list " + Quoted(relative) + ": " + *why + "; nothing was written");
+      return kExitUsage;
+    }
+  }
+  const std::u16string listFolder = text::ParentFolder(listPath);
+  if (IsFolder(listPath) || (!listFolder.empty() && !IsFolder(listFolder))) {
+    Fail(io, "cannot write the list " + Quoted(listPath));
+    return kExitUsage;
+  }
+  return std::nullopt;
+}
+
+bool IsEmptyFile(const std::u16string& path) {
+  platform::InputFile file;
+  std::uint64_t size = 0;
+  return file.Open(path) && file.GetSize(size) && size == 0;
+}
+
+// The digest of the whole file, or empty text. The hasher gives the digest of
+// the bytes read so far when a read fails midway; its last report (always made
+// once the end is reached) tells a complete file from a cut one.
+std::u16string HashWholeFile(const std::u16string& path, ProgressLine& progress, bool showBytes) {
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+  const std::u16string digest =
+      verify::ComputeFileSha256(path, 0, [&](std::uint64_t bytesDone, std::uint64_t bytesTotal) {
+        done = bytesDone;
+        total = bytesTotal;
+        if (showBytes) progress.BytesDone(bytesDone, bytesTotal);
+      });
+  if (digest.empty() || done < total) return {};
+  if (total == 0 && !IsEmptyFile(path)) return {};  // no report: not one byte was read
+  return digest;
+}
+
+// The list's bytes: byte order mark, then "path=digest" CR LF per file.
+// Empty when a file cannot be read; `failed` then names it.
+std::string HashIntoList(const std::u16string& folder, const std::vector<std::u16string>& files,
+                         std::u16string& failed, const CliIo& io) {
+  ProgressLine progress(io);
+  std::u16string text;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    progress.FileStarted(i, files.size(), files[i]);
+    const std::u16string digest = HashWholeFile(text::JoinToFolder(folder, files[i]), progress, io.errIsTerminal);
+    if (digest.empty()) {
+      failed = files[i];
+      return {};
+    }
+    text += files[i] + u"=" + digest + u"\r\n";
+  }
+  return "\xEF\xBB\xBF" + text::Utf16ToUtf8(text);
+}
+
+std::string CountText(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+int MakeList(const MakeArgs& args, const CliIo& io) {
+  const std::u16string listPath = args.listPath.value_or(text::JoinToFolder(args.folder, config::kFileListName));
+  std::vector<std::u16string> files;
+  if (const auto status = CheckBeforeHashing(args, listPath, files, io)) return *status;
+
+  std::u16string failed;
+  const std::string bytes = HashIntoList(args.folder, files, failed, io);
+  if (bytes.empty()) {
+    Fail(io, "cannot read " + Quoted(failed) + "; nothing was written");
+    return kExitFilesFailed;
+  }
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (!platform::WriteFileAtomically(listPath, std::span(data, bytes.size()))) {
+    Fail(io, "cannot write the list " + Quoted(listPath));
+    return kExitUsage;
+  }
+  io.writeOut(CountText(files.size()) + " listed in " + text::Utf16ToUtf8(listPath) + "\n");
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunMakeCommand(std::span<const std::u16string> args, const CliIo& io) {
+  MakeArgs parsed;
+  std::string error;
+  switch (ParseMakeArgs(args, parsed, error)) {
+    case ParseOutcome::kHelp:
+      io.writeOut(kMakeUsage);
+      return kExitOk;
+    case ParseOutcome::kError:
+      io.writeErr("orvex make: " + error + "\n" + std::string(kMakeUsage));
+      return kExitUsage;
+    case ParseOutcome::kRun:
+      break;
+  }
+  text::DropTrailingSeparators(parsed.folder);
+  return MakeList(parsed, io);
+}
+
+}  // namespace orvex::cli
