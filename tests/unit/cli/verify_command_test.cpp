@@ -72,7 +72,8 @@ TEST_F(VerifyCommandTest, UnreadableListsExitTwoWithTheMessage) {
 
 TEST(OrvexCli, ArgumentErrorsExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"frobnicate"}, {"verify"}, {"verify", "a", "b"}, {"verify", "a", "--base"}, {"verify", "a", "--fast"}};
+      {}, {"frobnicate"}, {"verify"}, {"verify", "a", "b"}, {"verify", "a", "--base"}, {"verify", "a", "--fast"},
+      {"make"}, {"make", "a", "b"}, {"make", "a", "-o"}, {"make", "a", "--fast"}, {"make", "-o", "list.qpk"}};
   for (const auto& args : cases) {
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.code, 2) << testing::PrintToString(args);
@@ -84,9 +85,13 @@ TEST(OrvexCli, HelpAndVersion) {
   const CliRun help = RunCli({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("verify LIST"), std::string::npos);
+  EXPECT_NE(help.out.find("make DIR"), std::string::npos);
   const CliRun verifyHelp = RunCli({"verify", "--help"});
   EXPECT_EQ(verifyHelp.code, 0);
   EXPECT_NE(verifyHelp.out.find("--base DIR"), std::string::npos);
+  const CliRun makeHelp = RunCli({"make", "--help"});
+  EXPECT_EQ(makeHelp.code, 0);
+  EXPECT_NE(makeHelp.out.find("--recursive"), std::string::npos);
   const CliRun version = RunCli({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.out.rfind("orvex ", 0), 0u);

@@ -1,0 +1,246 @@
+// `orvex make` run in-process on real folders: the list's exact bytes, the
+// round trip through `orvex verify`, which files are listed, and every way the
+// run refuses without writing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/cli_run.h"
+#include "support/temp_dir.h"
+#include "text/utf.h"
+
+namespace orvex::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CliRun;
+using test::RunCli;
+
+constexpr char kAbc[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+constexpr char kAbd[] = "a52d159f262b2c6ddb724a61840befc36eb30c88877a4030b65cbe86298449c9";
+constexpr char kEmpty[] = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr char kListName[] = "game/Orvex_filelist.qpk";
+
+std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class MakeCommandTest : public testing::Test {
+ protected:
+  std::string Game() const { return Utf8(dir.Join("game")); }
+  std::string DefaultList() const { return Game() + "\\Orvex_filelist.qpk"; }
+  CliRun Make(std::vector<std::string> options = {}, bool errIsTerminal = false) const {
+    options.insert(options.begin(), {"make", Game()});
+    return RunCli(options, errIsTerminal);
+  }
+  bool Exists(std::string_view relative) const {
+    return fs::exists(dir.Path() / fs::path(std::u8string(relative.begin(), relative.end())));
+  }
+  test::TempDir dir;
+};
+
+TEST_F(MakeCommandTest, ListIsSortedByCodeUnitWithBomAndCrLf) {
+  // U+1F600 is stored as surrogates (D83D...) and so sorts before U+FF21,
+  // unlike in a sort by code point or by UTF-8 bytes.
+  dir.Write("game/a.txt", "abd");
+  dir.Write("game/Z.txt", "abc");
+  dir.Write("game/sub.txt", "");
+  dir.Write("game/sub/c.txt", "abc");
+  dir.Write("game/\xF0\x9F\x98\x80.txt", "abc");
+  dir.Write("game/\xEF\xBC\xA1.txt", "abd");
+  const CliRun run = Make({"--recursive"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "6 files listed in " + DefaultList() + "\n");
+  EXPECT_EQ(run.err, "");
+  const std::string expected = std::string(kBom) + "Z.txt=" + kAbc + "\r\na.txt=" + kAbd + "\r\nsub.txt=" + kEmpty +
+                               "\r\nsub\\c.txt=" + kAbc + "\r\n\xF0\x9F\x98\x80.txt=" + kAbc +
+                               "\r\n\xEF\xBC\xA1.txt=" + kAbd + "\r\n";
+  EXPECT_EQ(dir.Read(kListName), expected);
+}
+
+TEST_F(MakeCommandTest, VerifyAcceptsEveryListedFile) {
+  struct Case {
+    std::vector<std::string> options;
+    int listed;
+  };
+  const std::vector<Case> cases = {{{}, 3}, {{"--recursive"}, 5}};
+  dir.Write("game/\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB 1.txt", "abc");  // "ファイル 1.txt"
+  dir.Write("game/donn\xC3\xA9" "es.bin", test::PatternBytes(200'000));           // several hash chunks
+  dir.Write("game/empty", "");
+  dir.Write("game/sub dir/\xC3\x9F.dat", "abd");
+  dir.Write("game/sub dir/deeper/x", "x");
+  for (const Case& c : cases) {
+    const CliRun made = Make(c.options);
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_EQ(made.out, std::to_string(c.listed) + " files listed in " + DefaultList() + "\n");
+    const CliRun verified = RunCli({"verify", DefaultList()});
+    EXPECT_EQ(verified.code, 0) << verified.out;
+    const std::string count = std::to_string(c.listed);
+    EXPECT_TRUE(Contains(verified.out, "[Result] OK: " + count + "  /  Broken: 0  /  Not Found: 0  /  Total: " + count))
+        << verified.out;
+  }
+}
+
+TEST_F(MakeCommandTest, WithoutRecursiveSubfoldersAreNotEntered) {
+  // A sub-folder's name with "=" does not matter when the folder is not listed.
+  dir.Write("game/a.txt", "abc");
+  dir.Write("game/x=y/b.txt", "abd");
+  dir.Write("game/sub/c.txt", "abd");
+  const CliRun run = Make();
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(dir.Read(kListName), std::string(kBom) + "a.txt=" + kAbc + "\r\n");
+}
+
+TEST_F(MakeCommandTest, TheListIsNeverListedItself) {
+  const std::vector<std::vector<std::string>> outputs = {
+      {}, {"-o", Utf8(dir.Join("game/mine.lst"))}, {"-o", Utf8(dir.Join("game/sub/../mine.lst"))}};
+  dir.Write("game/a.txt", "abc");
+  dir.Write("game/sub/b.txt", "abd");
+  const std::string expected = std::string(kBom) + "a.txt=" + kAbc + "\r\nsub\\b.txt=" + kAbd + "\r\n";
+  for (const auto& output : outputs) {
+    std::vector<std::string> options = output;
+    options.push_back("--recursive");
+    // The second run finds the list of the first one in the folder.
+    for (int round = 0; round < 2; ++round) {
+      const CliRun run = Make(options);
+      ASSERT_EQ(run.code, 0) << run.err;
+      EXPECT_TRUE(run.out.starts_with("2 files listed in ")) << run.out;
+      const std::string list = output.empty() ? kListName : "game/mine.lst";
+      EXPECT_EQ(dir.Read(list), expected) << testing::PrintToString(options) << " round " << round;
+    }
+    fs::remove(dir.Path() / "game" / (output.empty() ? "Orvex_filelist.qpk" : "mine.lst"));
+  }
+}
+
+TEST_F(MakeCommandTest, NamesThatCannotStandInAListStopTheRun) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> options;
+    std::string named;
+    std::string why;
+  };
+  std::vector<Case> cases = {
+      {"game/a=b.txt", {}, "'a=b.txt'", "'='"},
+      {"game/x=y/c.txt", {"--recursive"}, "'x=y\\c.txt'", "'='"},
+  };
+#ifndef _WIN32
+  cases.push_back({"game/two\nlines.txt", {}, "'two\nlines.txt'", "line break"});
+#endif
+  for (const Case& c : cases) {
+    test::TempDir fresh;
+    fresh.Write("game/ok.txt", "abc");
+    fresh.Write(c.file, "abd");
+    const std::string game = Utf8(fresh.Join("game"));
+    std::vector<std::string> args = {"make", game};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    // Once with no list yet, once over the list of an earlier run.
+    for (const bool listExists : {false, true}) {
+      if (listExists) fresh.Write(kListName, "earlier list");
+      const CliRun run = RunCli(args);
+      EXPECT_EQ(run.code, 2) << c.named;
+      EXPECT_TRUE(Contains(run.err, "cannot list " + c.named)) << run.err;
+      EXPECT_TRUE(Contains(run.err, c.why)) << run.err;
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(fresh.Read(kListName), listExists ? "earlier list" : "") << c.named;
+      EXPECT_EQ(fs::exists(fresh.Path() / "game" / "Orvex_filelist.qpk"), listExists) << c.named;
+    }
+  }
+}
+
+// Keeps one file of the folder from being hashed while it lives.
+class UnreadableFile {
+ public:
+#ifdef _WIN32
+  // Held open for writing: the hasher does not read a file that is being written.
+  explicit UnreadableFile(const test::TempDir& dir) : name_("held.bin") {
+    dir.Write("game/held.bin", "abc");
+    holder_ = std::make_unique<std::ofstream>(dir.Path() / "game" / "held.bin", std::ios::app);
+  }
+#else
+  // A name that is no UTF-8 (which no file mode keeps a superuser from reading)
+  // cannot be named back by the core's text.
+  explicit UnreadableFile(const test::TempDir& dir) : name_("caf\xEF\xBF\xBD.bin") {
+    std::ofstream(dir.Path() / "game" / std::string("caf\xE9.bin")) << "abc";
+  }
+#endif
+  [[nodiscard]] const std::string& Name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::unique_ptr<std::ofstream> holder_;
+};
+
+TEST_F(MakeCommandTest, AFileThatCannotBeReadStopsTheRun) {
+  dir.Write("game/a.txt", "abc");
+  dir.Write("game/z.txt", "abd");
+  const UnreadableFile unreadable(dir);
+  for (const bool listExists : {false, true}) {
+    if (listExists) dir.Write(kListName, "earlier list");
+    const CliRun run = Make();
+    EXPECT_EQ(run.code, 1);
+    EXPECT_TRUE(Contains(run.err, "cannot read '" + unreadable.Name() + "'")) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(dir.Read(kListName), listExists ? "earlier list" : "");
+  }
+}
+
+TEST_F(MakeCommandTest, UnwritableListsExitTwoAndLeaveThePlaceAsItWas) {
+  dir.Write("game/a.txt", "abc");
+  dir.MakeFolder("game/sub");
+  const std::vector<std::string> targets = {Utf8(dir.Join("missing/list.qpk")), Utf8(dir.Join("game/sub")),
+                                            Utf8(dir.Join("game/a.txt/list.qpk"))};
+  for (const std::string& target : targets) {
+    const CliRun run = Make({"-o", target});
+    EXPECT_EQ(run.code, 2) << target;
+    EXPECT_TRUE(Contains(run.err, "cannot write the list '" + target + "'")) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(Exists("missing"));
+  EXPECT_TRUE(fs::is_directory(dir.Path() / "game" / "sub"));
+  EXPECT_EQ(dir.Read("game/a.txt"), "abc");
+}
+
+TEST_F(MakeCommandTest, FoldersThatCannotBeListedExitTwo) {
+  struct Case {
+    std::string folder;
+    std::vector<std::string> options;
+    std::string message;
+  };
+  dir.Write("game/file.txt", "abc");
+  dir.MakeFolder("game/nothing/deeper");
+  const std::vector<Case> cases = {
+      {"game/missing", {}, "no folder"},
+      {"game/file.txt", {}, "no folder"},
+      {"game/nothing", {}, "no files to list in"},
+      {"game/nothing", {"--recursive"}, "no files to list in"},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = Utf8(dir.Join(c.folder));
+    std::vector<std::string> args = {"make", folder};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.code, 2) << c.folder;
+    EXPECT_TRUE(Contains(run.err, c.message + " '" + folder + "'")) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(Exists("game/nothing/Orvex_filelist.qpk"));
+}
+
+TEST_F(MakeCommandTest, ProgressLineOnlyOnATerminal) {
+  dir.Write("game/a.txt", "abc");
+  dir.Write("game/b.txt", "abd");
+  EXPECT_EQ(Make({}, false).err, "");
+  const CliRun run = Make({}, true);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_TRUE(Contains(run.err, "[1/2] a.txt")) << run.err;
+  EXPECT_EQ(run.err.back(), '\r') << "the line is erased before the result";
+  EXPECT_EQ(run.out, "2 files listed in " + DefaultList() + "\n");
+}
+
+}  // namespace
+}  // namespace orvex::cli
