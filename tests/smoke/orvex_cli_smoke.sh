@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built `orvex` executable (natively, or under Wine for the Windows
 # build) on a real folder with non-ASCII names, and checks its exact output,
-# its exit codes and that nothing but UTF-8 with LF line ends comes out.
+# its exit codes and that nothing but UTF-8 with LF line ends comes out; then
+# makes a list of the same folder and verifies it.
 # Usage: orvex_cli_smoke.sh ORVEX [EMULATOR]
 set -euo pipefail
 orvex=$1
@@ -49,6 +50,16 @@ code=$?
 set -e
 [ "$code" -eq 2 ] || fail "missing list: exit $code, expected 2"
 grep -q '^Verify list file not found\.$' "$work/err.txt" || fail "missing list message"
+
+# make, then verify what it listed: every file OK.
+rm "$work/game/list.txt" "$work/game/good.txt"
+run make "$(to_arg "$work/game")" --recursive > "$work/out.txt" 2> "$work/err.txt" || fail "make: $(cat "$work/err.txt")"
+[ "$(cat "$work/out.txt")" = "2 files listed in $(to_arg "$work/game")\Orvex_filelist.qpk" ] ||
+  fail "make output: $(cat "$work/out.txt")"
+printf '\xEF\xBB\xBFbroken.bin=%s\r\nデータ\\ok.bin=%s\r\n' "$abd" "$abc" > "$work/expected.qpk"
+cmp -s "$work/game/Orvex_filelist.qpk" "$work/expected.qpk" || fail "made list: $(od -c "$work/game/Orvex_filelist.qpk")"
+run verify "$(to_arg "$work/game/Orvex_filelist.qpk")" > "$work/out.txt" 2>&1 || fail "made list did not verify"
+grep -q '^\[Result\] OK: 2  /  Broken: 0  /  Not Found: 0  /  Total: 2$' "$work/out.txt" || fail "made list result"
 
 run --version | grep -q '^orvex ' || fail "--version"
 echo "orvex smoke test passed"
