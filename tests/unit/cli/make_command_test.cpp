@@ -97,23 +97,35 @@ TEST_F(MakeCommandTest, WithoutRecursiveSubfoldersAreNotEntered) {
 }
 
 TEST_F(MakeCommandTest, TheListIsNeverListedItself) {
-  const std::vector<std::vector<std::string>> outputs = {
-      {}, {"-o", Utf8(dir.Join("game/mine.lst"))}, {"-o", Utf8(dir.Join("game/sub/../mine.lst"))}};
+  // Each case runs twice, the second time over the list the first run left,
+  // named with the second spelling; every run lists the same two files.
+  struct Case {
+    std::string list;  // relative to the test folder
+    std::vector<std::string> firstOptions;
+    std::vector<std::string> secondOptions;
+  };
+  const std::string mine = Utf8(dir.Join("game/mine.lst"));
+  std::vector<Case> cases = {
+      {kListName, {}, {}},
+      {kListName, {}, {"-o", Utf8(dir.Join("game/sub/../Orvex_filelist.qpk"))}},
+      {"game/mine.lst", {"-o", mine}, {"-o", mine}},
+      {"game/mine.lst", {"-o", mine}, {"-o", Utf8(dir.Join("game/sub/../mine.lst"))}},
+  };
+#ifdef _WIN32
+  cases.push_back({"game/mine.lst", {"-o", mine}, {"-o", Utf8(dir.Join("GAME/MINE.LST"))}});
+#endif
   dir.Write("game/a.txt", "abc");
   dir.Write("game/sub/b.txt", "abd");
   const std::string expected = std::string(kBom) + "a.txt=" + kAbc + "\r\nsub\\b.txt=" + kAbd + "\r\n";
-  for (const auto& output : outputs) {
-    std::vector<std::string> options = output;
-    options.push_back("--recursive");
-    // The second run finds the list of the first one in the folder.
-    for (int round = 0; round < 2; ++round) {
+  for (const Case& c : cases) {
+    for (std::vector<std::string> options : {c.firstOptions, c.secondOptions}) {
+      options.push_back("--recursive");
       const CliRun run = Make(options);
       ASSERT_EQ(run.code, 0) << run.err;
       EXPECT_TRUE(run.out.starts_with("2 files listed in ")) << run.out;
-      const std::string list = output.empty() ? kListName : "game/mine.lst";
-      EXPECT_EQ(dir.Read(list), expected) << testing::PrintToString(options) << " round " << round;
+      EXPECT_EQ(dir.Read(c.list), expected) << testing::PrintToString(options);
     }
-    fs::remove(dir.Path() / "game" / (output.empty() ? "Orvex_filelist.qpk" : "mine.lst"));
+    fs::remove(dir.Path() / fs::path(c.list));
   }
 }
 
