@@ -119,8 +119,10 @@ LRESULT CALLBACK MainWindow::StaticWndProc(HWND hwnd, UINT message, WPARAM wPara
 LRESULT MainWindow::OnClose() {
   if (isClosing) return 0;
   isClosing = true;
-  // From here on the worker posts nothing, and stops waiting for the window.
+  // From here on the worker posts nothing, and stops waiting for the window;
+  // a watch ends at once.
   if (workerChannel) workerChannel->Close();
+  if (watchStopEvent) SetEvent(watchStopEvent.get());
   if (isRunning) {
     SetEvent(cancelEvent.get());
     // A worker still hashing after the wait keeps its own job and channel and
@@ -137,7 +139,7 @@ LRESULT MainWindow::OnClose() {
 
 void MainWindow::DrainWorkerMessages() {
   MSG message;
-  while (PeekMessageW(&message, window, WM_VERIFY_FILE_START, WM_VERIFY_FILE_PROGRESS, PM_REMOVE)) {
+  while (PeekMessageW(&message, window, WM_VERIFY_FILE_START, WM_MAKE_FILE_START, PM_REMOVE)) {
     ReleaseWorkerPayload(message);
   }
 }

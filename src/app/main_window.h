@@ -85,6 +85,14 @@ class MainWindow {
   void OnVerifyFileResult(const verify::FileResult& result);
   void OnVerifyDone(std::int32_t code);
 
+  // The tools.
+  void StartMakeHashedList();
+  // The maker's end; the log, title and status keep what its start wrote.
+  void OnMakeDone();
+  void StartWatch(const std::u16string& folder);
+  void StopWatch();
+  void ComparePrevious();
+
   // The text shown at `place`, from its table or its default.
   [[nodiscard]] std::u16string Text(const config::TextPlace& place) const;
 
@@ -146,6 +154,8 @@ class MainWindow {
   void ScheduleHeld();
   // Waits for the ended worker (at most `timeoutMs`) and lets it go.
   void ReleaseWorker(DWORD timeoutMs);
+  // A worker's done message: joins it and makes the window idle again.
+  void FinishWorker();
   void WriteInitialLog();
   void InsertAtMemoEnd(std::u16string_view text);
   void DrainWorkerMessages();

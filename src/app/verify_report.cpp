@@ -32,7 +32,7 @@ void MainWindow::OnWorkerMessages(UINT message, LPARAM payload) {
   DispatchWorkerMessage(message, payload);
   MSG next;
   for (int handled = 1; handled < kMessagesPerPass &&
-                        PeekMessageW(&next, window, WM_VERIFY_FILE_START, WM_VERIFY_FILE_PROGRESS, PM_REMOVE);
+                        PeekMessageW(&next, window, WM_VERIFY_FILE_START, WM_MAKE_FILE_START, PM_REMOVE);
        ++handled) {
     if (next.message == WM_QUIT) {  // never filtered out: hand it back to the loop
       PostQuitMessage(static_cast<int>(next.wParam));
@@ -57,6 +57,9 @@ void MainWindow::DispatchWorkerMessage(UINT message, LPARAM payload) {
       OnVerifyFileResult(*result);
       break;
     }
+    case WM_MAKE_FILE_START:  // the maker's start changes nothing on the display
+      delete reinterpret_cast<FileStartInfo*>(payload);
+      break;
     case WM_VERIFY_FILE_PROGRESS: {
       const ByteProgress progress = *std::unique_ptr<ByteProgress>(reinterpret_cast<ByteProgress*>(payload));
       OnVerifyFileProgress(progress.done, progress.total);
@@ -110,14 +113,18 @@ void MainWindow::OnVerifyFileResult(const verify::FileResult& result) {
                            .isNotFound = result.IsNotFound()});
 }
 
-void MainWindow::OnVerifyDone(std::int32_t code) {
-  if (isClosing) return;
+void MainWindow::FinishWorker() {
   ShowHeld();
   // A done message sent by the worker's fallback arrives while the worker
   // still waits inside its send: waiting for it here would never end.
   ReleaseWorker(InSendMessage() ? 0 : kFinishedWorkerWaitMs);
   isRunning = false;
   SetRunMenuState(false);
+}
+
+void MainWindow::OnVerifyDone(std::int32_t code) {
+  if (isClosing) return;
+  FinishWorker();
   SetLabelText(u"");
 
   const std::uint64_t elapsed = platform::TickMilliseconds() - runStartTick;

@@ -93,7 +93,8 @@ void MainWindow::StartVerify() {
   workerChannel = WorkerChannel::Create(window, cancelEvent.get());
   if (workerChannel) {
     workerThread =
-        StartWorkerThread(VerifyThreadProc, std::make_unique<VerifyJob>(VerifyJob {workerChannel, hashList, baseFolder}));
+        StartThread(VerifyThreadProc, std::make_unique<VerifyJob>(VerifyJob {workerChannel, hashList, baseFolder}),
+                    kWorkerStackSize);
   }
   if (!workerThread) {
     workerChannel.reset();

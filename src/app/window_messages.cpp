@@ -9,7 +9,8 @@ void ReleaseWorkerPayload(const MSG& message) noexcept {
   void* payload = reinterpret_cast<void*>(message.lParam);
   if (payload == nullptr) return;
   switch (message.message) {
-    case WM_VERIFY_FILE_START: delete static_cast<FileStartInfo*>(payload); break;
+    case WM_VERIFY_FILE_START:
+    case WM_MAKE_FILE_START: delete static_cast<FileStartInfo*>(payload); break;
     case WM_VERIFY_FILE_RESULT: delete static_cast<verify::FileResult*>(payload); break;
     case WM_VERIFY_FILE_PROGRESS: delete static_cast<ByteProgress*>(payload); break;
     default: break;

@@ -49,8 +49,10 @@ inline constexpr UINT WM_VERIFY_FILE_START = WM_USER + 3;
 inline constexpr UINT WM_VERIFY_FILE_RESULT = WM_USER + 4;
 // lParam: ByteProgress*.
 inline constexpr UINT WM_VERIFY_FILE_PROGRESS = WM_USER + 5;
-// The list maker's messages.
+// The list maker's: lParam FileStartInfo*; the maker's results come as
+// WM_VERIFY_FILE_RESULT.
 inline constexpr UINT WM_MAKE_FILE_START = WM_USER + 6;
+// wParam: the number of files, or -1 when cancelled in the first pass. No payload.
 inline constexpr UINT WM_MAKE_DONE = WM_USER + 7;
 
 struct FileStartInfo {

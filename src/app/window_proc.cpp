@@ -39,7 +39,11 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_VERIFY_FILE_START:
     case WM_VERIFY_FILE_RESULT:
     case WM_VERIFY_FILE_PROGRESS:
+    case WM_MAKE_FILE_START:
       OnWorkerMessages(message, lParam);
+      return 0;
+    case WM_MAKE_DONE:
+      OnMakeDone();
       return 0;
     default:
       return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -61,6 +65,10 @@ void MainWindow::OnCommand(WORD command) {
     case kCommandShowNotFoundOnly: ApplyViewFilter(ViewFilter::kNotFoundOnly); break;
     case kCommandShowAll: ApplyViewFilter(ViewFilter::kAll); break;
     case kCommandSettings: ShowSettingsBox(); break;
+    case kCommandMakeList: StartMakeHashedList(); break;
+    case kCommandStartWatch: StartWatch(baseFolder); break;
+    case kCommandStopWatch: StopWatch(); break;
+    case kCommandCompare: ComparePrevious(); break;
     default: break;
   }
 }

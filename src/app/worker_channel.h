@@ -82,12 +82,16 @@ class WorkerChannel {
   std::uint64_t lastReport_ = 0;  // the worker's own
 };
 
-// Starts `entry` on a new thread with a 1 MiB stack and hands it `job`, which
-// the thread then owns. Null when no thread can be made; the job is freed here.
+// A worker's stack: 1 MiB.
+inline constexpr SIZE_T kWorkerStackSize = 0x100000;
+
+// Starts `entry` on a new thread (stack 0: the default) and hands it `job`,
+// which the thread then owns. Null when no thread can be made; the job is
+// freed here.
 template <typename Job>
-[[nodiscard]] UniqueHandle StartWorkerThread(LPTHREAD_START_ROUTINE entry, std::unique_ptr<Job> job) {
-  constexpr SIZE_T kWorkerStackSize = 0x100000;
-  HANDLE thread = CreateThread(nullptr, kWorkerStackSize, entry, job.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+[[nodiscard]] UniqueHandle StartThread(LPTHREAD_START_ROUTINE entry, std::unique_ptr<Job> job, SIZE_T stackSize) {
+  HANDLE thread = CreateThread(nullptr, stackSize, entry, job.get(), stackSize != 0 ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0,
+                               nullptr);
   if (thread != nullptr) (void)job.release();
   return UniqueHandle(thread);
 }

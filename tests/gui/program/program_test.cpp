@@ -184,6 +184,24 @@ TEST_F(ProgramTest, ClosingDuringALargeFileEndsPromptlyAndSaves) {
   EXPECT_EQ(folder.Read("Orvex.dat").substr(0, 3), "\xEF\xBB\xBF");
 }
 
+TEST_F(ProgramTest, ClosingWithAWatchRunningEndsPromptly) {
+  RunningProgram program = Start();
+  const HWND window = program.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_COMMAND, 240, 0);
+  const ULONGLONG startedBy = GetTickCount64() + 10000;
+  while (WindowText(MemoOf(window)).find(L"[Watch] 10-second polling mode.") == std::wstring::npos &&
+         GetTickCount64() < startedBy) {
+    Sleep(50);
+  }
+  ASSERT_NE(WindowText(MemoOf(window)).find(L"[Watch] 10-second polling mode."), std::wstring::npos);
+  const ULONGLONG closedAt = GetTickCount64();
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+  // The watch sleeps for ten seconds between looks; closing must not wait for that.
+  EXPECT_LT(GetTickCount64() - closedAt, 5000u);
+}
+
 TEST_F(ProgramTest, TextsBesideTheProgramAreRead) {
   folder.Write("Orvex_gui_u.txt", "[jp]\r\nMainForm.caption=ファイル整合性チェック\r\nResultMemo.list=開始してください。\r\n");
   RunningProgram program = Start();
