@@ -180,14 +180,25 @@ TEST_F(ToolsTest, WatchStartsOnceStopsAndStartsAgain) {
 }
 
 TEST_F(ToolsTest, WatchDuringARunIsRefused) {
+  const std::u16string big = folder.Join("big.bin");
+  HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(big.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER size {};
+  size.QuadPart = 512LL << 20;
+  SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+  SetEndOfFile(file);
+  CloseHandle(file);
   folder.Write("a.bin", "abc");
-  WriteList("Orvex_filelist.qpk", {{"a.bin", kAbcDigest}});
+  // Two files, so that the cancel below ends the run before its verdict.
+  WriteList("Orvex_filelist.qpk", {{"big.bin", kAbcDigest}, {"a.bin", kAbcDigest}});
   StartWindow();
-  mainWindow->isRunning = true;  // as while a worker runs
+  Command(201);
+  ASSERT_TRUE(mainWindow->isRunning);
   Command(240);
   EXPECT_EQ(mainWindow->watchThread, nullptr);
   EXPECT_EQ(MemoText().find(L"[Watch]"), std::wstring::npos);
-  mainWindow->isRunning = false;
+  Command(202);
+  ASSERT_TRUE(WaitForRunEnd());
 }
 
 TEST_F(ToolsTest, CompareSaysThereIsNothingToCompare) {
