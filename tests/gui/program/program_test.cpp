@@ -6,6 +6,7 @@
 
 #include "config/app_ini.h"
 #include "support/dialogs.h"
+#include "support/large_file.h"
 #include "support/window_text.h"
 #include "program/program_fixture.h"
 
@@ -153,15 +154,7 @@ TEST_F(ProgramTest, MaximisedStateAndRestoredRectangleSurviveARestart) {
 
 TEST_F(ProgramTest, ClosingDuringALargeFileEndsPromptlyAndSaves) {
   // 8 GiB of zeros (sparse): far more than the five seconds the close waits.
-  const std::u16string big = folder.Join("big.bin");
-  HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(big.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER size {};
-  size.QuadPart = 8LL << 30;
-  SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
-  SetEndOfFile(file);
-  CloseHandle(file);
+  ASSERT_TRUE(WriteLargeFile(folder.Join("big.bin"), 8LL << 30));
   folder.Write("list.qpk", "big.bin=" + std::string(64, '0') + "\r\n");
 
   RunningProgram program = Start(L"\"" + folder.Path().wstring() + L"\\list.qpk\"");

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "support/dialogs.h"
+#include "support/large_file.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"
 
@@ -132,15 +133,8 @@ TEST_F(ToolsTest, UnreadableFileIsAFailureWithAnEmptyDigest) {
 }
 
 TEST_F(ToolsTest, CancelInTheFirstPassLeavesTheOldListAlone) {
-  const std::u16string big = folder.Join("data/big.bin");
   folder.MakeFolder("data");
-  HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(big.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  LARGE_INTEGER size {};
-  size.QuadPart = 512LL << 20;
-  SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
-  SetEndOfFile(file);
-  CloseHandle(file);
+  ASSERT_TRUE(WriteLargeFile(folder.Join("data/big.bin"), 512LL << 20));
   folder.Write("data/small.bin", "abc");
   folder.Write("Orvex_filelist.qpk", "old list");
   DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Press(IDOK)});
@@ -180,14 +174,7 @@ TEST_F(ToolsTest, WatchStartsOnceStopsAndStartsAgain) {
 }
 
 TEST_F(ToolsTest, WatchDuringARunIsRefused) {
-  const std::u16string big = folder.Join("big.bin");
-  HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(big.c_str()), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  LARGE_INTEGER size {};
-  size.QuadPart = 512LL << 20;
-  SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
-  SetEndOfFile(file);
-  CloseHandle(file);
+  ASSERT_TRUE(WriteLargeFile(folder.Join("big.bin"), 512LL << 20));
   folder.Write("a.bin", "abc");
   // Two files, so that the cancel below ends the run before its verdict.
   WriteList("Orvex_filelist.qpk", {{"big.bin", kAbcDigest}, {"a.bin", kAbcDigest}});

@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "support/dialogs.h"
+#include "support/large_file.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"
 
@@ -168,21 +169,8 @@ TEST_F(VerifyRunTest, MissingOrEmptyListIsReportedAndNoRunStarts) {
   }
 }
 
-// A file large enough that the run is still busy with it while the test acts.
-void WriteLargeFile(const test::TempDir& folder, const char* name, LONGLONG size) {
-  const std::u16string path = folder.Join(name);
-  HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  LARGE_INTEGER end {};
-  end.QuadPart = size;
-  SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-  SetEndOfFile(file);
-  CloseHandle(file);
-}
-
 TEST_F(VerifyRunTest, CancelLetsTheCurrentFileFinishThenEndsTheRun) {
-  WriteLargeFile(folder, "big.bin", 1LL << 30);
+  ASSERT_TRUE(WriteLargeFile(folder.Join("big.bin"), 1LL << 30));
   folder.Write("a.bin", "abc");
   WriteList("Orvex_filelist.qpk", {{"big.bin", kAbcDigest}, {"a.bin", kAbcDigest}});
   StartWindow();
@@ -216,7 +204,7 @@ TEST_F(VerifyRunTest, CancelLetsTheCurrentFileFinishThenEndsTheRun) {
 
 TEST_F(VerifyRunTest, FilterChosenMidRunRedrawsThenTheRunAppends) {
   folder.Write("bad.bin", "xyz");
-  WriteLargeFile(folder, "big.bin", 1LL << 29);
+  ASSERT_TRUE(WriteLargeFile(folder.Join("big.bin"), 1LL << 29));
   folder.Write("a.bin", "abc");
   WriteList("Orvex_filelist.qpk", {{"bad.bin", kAbcDigest}, {"big.bin", kAbcDigest}, {"a.bin", kAbcDigest}});
   StartWindow();
