@@ -4,11 +4,12 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
-  libssl-dev libzstd-dev zstd
+  libssl-dev libzstd-dev zstd nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine64 xvfb xauth fonts-noto-cjk imagemagick x11-utils
   libgnutls30 openssl coreutils python3 bc
+  rhash  # the verify benchmark's reference
 )
 
 missing=()

@@ -35,6 +35,10 @@ void RunVerify(const VerifyJob& job) {
   WorkerChannel& channel = *job.channel;
   const auto total = static_cast<std::int32_t>(job.list.entries.size());
   std::int32_t failures = 0;
+  verify::FileHasher hasher;
+  const verify::ProgressCallback onBytes = [&channel](std::uint64_t done, std::uint64_t size) {
+    channel.PostIfRoom(WM_VERIFY_FILE_PROGRESS, ByteProgress {done, size});
+  };
   for (std::int32_t i = 0; i < total; ++i) {
     if (channel.Closing()) return;
     if (channel.CancelRequested()) {
@@ -42,10 +46,8 @@ void RunVerify(const VerifyJob& job) {
       return;
     }
     if (!channel.PostReliably(WM_VERIFY_FILE_START, std::make_unique<FileStartInfo>(FileStartInfo {i, total}))) return;
-    verify::FileResult result = verify::VerifyListEntry(
-        job.list, job.baseFolder, static_cast<std::size_t>(i), [&channel](std::uint64_t done, std::uint64_t size) {
-          channel.PostIfRoom(WM_VERIFY_FILE_PROGRESS, ByteProgress {done, size});
-        });
+    verify::FileResult result =
+        verify::VerifyListEntry(job.list, job.baseFolder, static_cast<std::size_t>(i), hasher, onBytes);
     if (!result.IsOk()) ++failures;
     if (!channel.PostReliably(WM_VERIFY_FILE_RESULT, std::make_unique<verify::FileResult>(std::move(result)))) {
       return;

@@ -2,6 +2,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/command_options.h"
 #include "cli/orvex_cli.h"
 #include "cli/progress_line.h"
 #include "config/resolve_path.h"
@@ -36,37 +37,6 @@ struct MakeArgs {
   std::optional<std::u16string> listPath;
   bool recursive = false;
 };
-
-enum class ParseOutcome { kRun, kHelp, kError };
-
-ParseOutcome ParseMakeArgs(std::span<const std::u16string> args, MakeArgs& parsed, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::u16string& arg = args[i];
-    if (arg == u"--help" || arg == u"-h") return ParseOutcome::kHelp;
-    if (arg == u"--recursive") {
-      parsed.recursive = true;
-    } else if (arg == u"-o") {
-      if (i + 1 >= args.size()) {
-        error = "-o needs a file";
-        return ParseOutcome::kError;
-      }
-      parsed.listPath = args[++i];
-    } else if (arg.size() > 1 && arg.starts_with(u"-")) {
-      error = "unknown option '" + text::Utf16ToUtf8(arg) + "'";
-      return ParseOutcome::kError;
-    } else if (parsed.folder.empty()) {
-      parsed.folder = arg;
-    } else {
-      error = "only one DIR may be given";
-      return ParseOutcome::kError;
-    }
-  }
-  if (parsed.folder.empty()) {
-    error = "no DIR given";
-    return ParseOutcome::kError;
-  }
-  return ParseOutcome::kRun;
-}
 
 std::string Quoted(std::u16string_view path) { return "'" + text::Utf16ToUtf8(path) + "'"; }
 
@@ -131,27 +101,13 @@ std::optional<int> CheckBeforeHashing(const MakeArgs& args, const std::u16string
   return std::nullopt;
 }
 
-bool IsEmptyFile(const std::u16string& path) {
-  platform::InputFile file;
-  std::uint64_t size = 0;
-  return file.Open(path) && file.GetSize(size) && size == 0;
-}
-
-// The digest of the whole file, or empty text. The hasher gives the digest of
-// the bytes read so far when a read fails midway; its last report (always made
-// once the end is reached) tells a complete file from a cut one.
-std::u16string HashWholeFile(const std::u16string& path, ProgressLine& progress, bool showBytes) {
-  std::uint64_t done = 0;
-  std::uint64_t total = 0;
-  const std::u16string digest =
-      verify::ComputeFileSha256(path, 0, [&](std::uint64_t bytesDone, std::uint64_t bytesTotal) {
-        done = bytesDone;
-        total = bytesTotal;
-        if (showBytes) progress.BytesDone(bytesDone, bytesTotal);
-      });
-  if (digest.empty() || done < total) return {};
-  if (total == 0 && !IsEmptyFile(path)) return {};  // no report: not one byte was read
-  return digest;
+// The digest of the whole file, or empty text when it cannot be read through.
+std::u16string HashWholeFile(const std::u16string& path, verify::FileHasher& hasher, ProgressLine& progress,
+                             bool showBytes) {
+  verify::ProgressCallback onBytes;
+  if (showBytes) onBytes = [&progress](std::uint64_t done, std::uint64_t total) { progress.BytesDone(done, total); };
+  verify::FileDigest digest = hasher.Hash(path, 0, onBytes);
+  return digest.outcome == verify::FileDigest::Outcome::kComplete ? std::move(digest.digest) : std::u16string();
 }
 
 // The list's bytes: byte order mark, then "path=digest" CR LF per file.
@@ -159,10 +115,12 @@ std::u16string HashWholeFile(const std::u16string& path, ProgressLine& progress,
 std::string HashIntoList(const std::u16string& folder, const std::vector<std::u16string>& files,
                          std::u16string& failed, const CliIo& io) {
   ProgressLine progress(io);
+  verify::FileHasher hasher;
   std::u16string text;
   for (std::size_t i = 0; i < files.size(); ++i) {
     progress.FileStarted(i, files.size(), files[i]);
-    const std::u16string digest = HashWholeFile(text::JoinToFolder(folder, files[i]), progress, io.errIsTerminal);
+    const std::u16string digest =
+        HashWholeFile(text::JoinToFolder(folder, files[i]), hasher, progress, io.errIsTerminal);
     if (digest.empty()) {
       failed = files[i];
       return {};
@@ -200,17 +158,18 @@ int MakeList(const MakeArgs& args, const CliIo& io) {
 
 int RunMakeCommand(std::span<const std::u16string> args, const CliIo& io) {
   MakeArgs parsed;
-  std::string error;
-  switch (ParseMakeArgs(args, parsed, error)) {
-    case ParseOutcome::kHelp:
-      io.writeOut(kMakeUsage);
-      return kExitOk;
-    case ParseOutcome::kError:
-      io.writeErr("orvex make: " + error + "\n" + std::string(kMakeUsage));
-      return kExitUsage;
-    case ParseOutcome::kRun:
-      break;
-  }
+  const CommandOption options[] = {
+      {u"--recursive", "", [&](const std::u16string&) -> std::optional<std::string> {
+         parsed.recursive = true;
+         return std::nullopt;
+       }},
+      {u"-o", "a file", [&](const std::u16string& value) -> std::optional<std::string> {
+         parsed.listPath = value;
+         return std::nullopt;
+       }},
+  };
+  const CommandSyntax syntax {"orvex make", "DIR", kMakeUsage, options};
+  if (const auto status = ParseCommandArgs(args, syntax, parsed.folder, io)) return *status;
   text::DropTrailingSeparators(parsed.folder);
   return MakeList(parsed, io);
 }

@@ -19,12 +19,18 @@ class ProgressLine {
 
   void FileStarted(std::size_t index, std::size_t total, const std::u16string& path);
   void BytesDone(std::uint64_t done, std::uint64_t total);
+  // A run over several threads: files finished, bytes hashed over all
+  // threads, and the file whose result is awaited next.
+  void Counts(std::size_t filesDone, std::size_t total, std::uint64_t bytesHashed, const std::u16string& waitingFor);
   // Erases the line before ordinary output is written below it.
   void Clear();
 
  private:
   static constexpr std::uint64_t kRedrawIntervalMs = 100;
-  void Draw(bool force);
+  void Draw();
+  // True when the line may be redrawn now (on a terminal, not within the interval).
+  [[nodiscard]] bool Due();
+  void Show(std::string line);
 
   const CliIo& io_;
   std::size_t index_ = 0;

@@ -1,56 +1,92 @@
-// `orvex verify`: the verify run on the console, printing the result-log lines.
+// `orvex verify`: the verify run on the console, printing the result-log lines,
+// on as many threads as asked, with extra files and a JSON report on request.
+#include <chrono>
 #include <optional>
+#include <vector>
 
+#include "cli/command_options.h"
+#include "cli/json_report.h"
 #include "cli/orvex_cli.h"
 #include "cli/progress_line.h"
 #include "config/text_keys.h"
+#include "platform/clock.h"
 #include "text/path_text.h"
 #include "text/utf.h"
-#include "verify/entry_verify.h"
+#include "verify/extra_files.h"
 #include "verify/hash_list.h"
+#include "verify/ordered_run.h"
 #include "verify/report_text.h"
 
 namespace orvex::cli {
 namespace {
 
+constexpr unsigned kMaxJobs = 256;
+
 constexpr std::string_view kVerifyUsage =
-    "Usage: orvex verify LIST [--base DIR]\n"
+    "Usage: orvex verify LIST [--base DIR] [--jobs N] [--extra] [--strict] [--json FILE]\n"
     "Checks every file named in the hashed list LIST (lines of path=SHA-256)\n"
-    "and prints OK, broken and missing files with a summary line.\n"
-    "DIR, the folder the paths are relative to, defaults to the folder of LIST.\n";
+    "and prints OK, broken and missing files with a summary line, in list order.\n"
+    "  --base DIR    The folder the paths are relative to; default: the folder\n"
+    "                of LIST.\n"
+    "  --jobs N      Hash on N threads (1 to 256); default: one per processor.\n"
+    "                The output is the same for every N.\n"
+    "  --extra       Also report every file below DIR that LIST does not name\n"
+    "                (LIST itself excepted) as an [EXTRA] line, with a count.\n"
+    "  --strict      Extra files fail the run; implies --extra.\n"
+    "  --json FILE   Write a JSON report of the run to FILE (replaced only once\n"
+    "                complete), or to standard output instead of the lines for\n"
+    "                FILE '-'. Its statuses: ok, broken, missing, unreadable.\n"
+    "Exit status: 0 every file is OK; 1 a file is broken or missing, or with\n"
+    "--strict an extra file was found; 2 LIST cannot be read or holds no\n"
+    "entries, the report cannot be written, or the arguments are wrong.\n";
 
 struct VerifyArgs {
   std::u16string listPath;
   std::optional<std::u16string> baseFolder;
+  unsigned jobs = verify::DefaultJobCount();
+  bool extra = false;
+  bool strict = false;
+  std::optional<std::u16string> jsonTarget;
 };
 
-enum class ParseOutcome { kRun, kHelp, kError };
+std::optional<unsigned> ParseJobs(const std::u16string& value) {
+  if (value.empty() || value.size() > 3) return std::nullopt;
+  unsigned jobs = 0;
+  for (const char16_t c : value) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    jobs = jobs * 10 + static_cast<unsigned>(c - u'0');
+  }
+  if (jobs == 0 || jobs > kMaxJobs) return std::nullopt;
+  return jobs;
+}
 
-ParseOutcome ParseVerifyArgs(std::span<const std::u16string> args, VerifyArgs& parsed, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::u16string& arg = args[i];
-    if (arg == u"--help" || arg == u"-h") return ParseOutcome::kHelp;
-    if (arg == u"--base") {
-      if (i + 1 >= args.size()) {
-        error = "--base needs a folder";
-        return ParseOutcome::kError;
-      }
-      parsed.baseFolder = args[++i];
-    } else if (arg.starts_with(u"--")) {
-      error = "unknown option '" + text::Utf16ToUtf8(arg) + "'";
-      return ParseOutcome::kError;
-    } else if (parsed.listPath.empty()) {
-      parsed.listPath = arg;
-    } else {
-      error = "only one LIST may be given";
-      return ParseOutcome::kError;
-    }
-  }
-  if (parsed.listPath.empty()) {
-    error = "no LIST given";
-    return ParseOutcome::kError;
-  }
-  return ParseOutcome::kRun;
+std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyArgs& parsed, const CliIo& io) {
+  const CommandOption options[] = {
+      {u"--base", "a folder", [&](const std::u16string& value) -> std::optional<std::string> {
+         parsed.baseFolder = value;
+         return std::nullopt;
+       }},
+      {u"--jobs", "a number", [&](const std::u16string& value) -> std::optional<std::string> {
+         const auto jobs = ParseJobs(value);
+         if (!jobs) return "'" + text::Utf16ToUtf8(value) + "' is no whole number from 1 to 256";
+         parsed.jobs = *jobs;
+         return std::nullopt;
+       }},
+      {u"--extra", "", [&](const std::u16string&) -> std::optional<std::string> {
+         parsed.extra = true;
+         return std::nullopt;
+       }},
+      {u"--strict", "", [&](const std::u16string&) -> std::optional<std::string> {
+         parsed.extra = parsed.strict = true;
+         return std::nullopt;
+       }},
+      {u"--json", "a file or '-'", [&](const std::u16string& value) -> std::optional<std::string> {
+         parsed.jsonTarget = value;
+         return std::nullopt;
+       }},
+  };
+  const CommandSyntax syntax {"orvex verify", "LIST", kVerifyUsage, options};
+  return ParseCommandArgs(args, syntax, parsed.listPath, io);
 }
 
 std::u16string FolderOf(const std::u16string& path) {
@@ -58,53 +94,107 @@ std::u16string FolderOf(const std::u16string& path) {
   return folder.empty() ? u"." : folder;
 }
 
-int VerifyAll(const verify::HashList& list, const std::u16string& baseFolder, const CliIo& io) {
-  OutputBuffer out(io);
+std::string Quoted(std::u16string_view path) { return "'" + text::Utf16ToUtf8(path) + "'"; }
+
+void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex verify: " + message + "\n"); }
+
+// The listed files' part of the run: every result printed (and reported) in
+// list order, with the progress line kept below them on a terminal.
+verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16string& baseFolder,
+                                   const VerifyArgs& args, OutputBuffer* out, JsonReport* json, const CliIo& io) {
   ProgressLine progress(io);
-  verify::VerifySummary summary;
+  verify::RunCounters counters;
+  verify::OrderedRunOptions options;
+  options.jobs = args.jobs;
   const std::size_t total = list.entries.size();
-  for (std::size_t i = 0; i < total; ++i) {
-    progress.FileStarted(i, total, list.entries[i].relativePath);
-    verify::ProgressCallback onBytes;
-    if (io.errIsTerminal) {
-      onBytes = [&progress](std::uint64_t done, std::uint64_t all) { progress.BytesDone(done, all); };
-    }
-    const verify::FileResult result = verify::VerifyListEntry(list, baseFolder, i, std::move(onBytes));
+  std::size_t next = 0;
+  if (io.errIsTerminal) {
+    options.counters = &counters;
+    options.onPulse = [&] {
+      progress.Counts(counters.filesDone.load(), total, counters.bytesHashed.load(),
+                      next < total ? list.entries[next].relativePath : std::u16string());
+    };
+  }
+  verify::VerifySummary summary;
+  verify::VerifyInListOrder(list, baseFolder, options, [&](verify::FileResult&& result) {
+    ++next;
     summary.Count(result);
+    if (json != nullptr) json->AddFile(result);
+    if (out == nullptr) return;
     if (io.outIsTerminal) progress.Clear();
     for (const std::u16string& line :
          verify::FileResultLines(result, config::text_place::kBrokenLine.defaultText,
                                  config::text_place::kNotFoundLine.defaultText)) {
-      out.Line(line);
+      out->Line(line);
+    }
+  });
+  return summary;
+}
+
+std::u16string ExtraCountLine(std::size_t count) {
+  return u"[Extra] " + text::Ascii(std::to_string(count)) + (count == 1 ? u" file" : u" files") +
+         u" not in the list";
+}
+
+int RunVerify(const VerifyArgs& args, const CliIo& io) {
+  const auto started = std::chrono::system_clock::now();
+  const std::uint64_t startTicks = platform::TickMilliseconds();
+  verify::HashList list;
+  switch (verify::ReadHashList(list, args.listPath)) {
+    case verify::ListRead::kCannotRead:
+      Fail(io, "the list " + Quoted(args.listPath) + " cannot be read");
+      return kExitUsage;
+    case verify::ListRead::kNoEntries:
+      Fail(io, "the list " + Quoted(args.listPath) + " holds no entries");
+      return kExitUsage;
+    case verify::ListRead::kRead:
+      break;
+  }
+  const std::u16string baseFolder = args.baseFolder.value_or(FolderOf(args.listPath));
+
+  std::optional<JsonReport> json;
+  if (args.jsonTarget) {
+    json.emplace();
+    if (!json->Begin(*args.jsonTarget, io, {args.listPath, baseFolder, started, list.readSize})) {
+      Fail(io, "cannot write the report " + Quoted(*args.jsonTarget));
+      return kExitUsage;
     }
   }
-  progress.Clear();
-  out.Line(u"");
-  out.Line(verify::SummaryLine(summary, true));
-  return summary.AllOk() ? kExitOk : kExitFilesFailed;
+  std::optional<OutputBuffer> out;
+  if (args.jsonTarget != u"-") out.emplace(io);
+
+  const verify::VerifySummary summary =
+      VerifyListed(list, baseFolder, args, out ? &*out : nullptr, json ? &*json : nullptr, io);
+
+  std::vector<std::u16string> extra;
+  const bool extraListed = args.extra && verify::FindExtraFiles(list, baseFolder, args.listPath, extra);
+  if (args.extra && !extraListed) {
+    Fail(io, "cannot read every folder below " + Quoted(baseFolder) + "; extra files are not reported");
+  }
+  if (out) {
+    for (const std::u16string& path : extra) out->Line(u"[EXTRA]     " + path);
+    out->Line(u"");
+    out->Line(verify::SummaryLine(summary, true));
+    if (extraListed) out->Line(ExtraCountLine(extra.size()));
+    out->Flush();
+  }
+  if (json) {
+    const double elapsed = static_cast<double>(platform::TickMilliseconds() - startTicks) / 1000.0;
+    if (!json->Finish(extraListed ? &extra : nullptr, elapsed)) {
+      Fail(io, "cannot write the report " + Quoted(*args.jsonTarget));
+      return kExitUsage;
+    }
+  }
+  const bool extraFails = args.strict && (!extraListed || !extra.empty());
+  return summary.AllOk() && !extraFails ? kExitOk : kExitFilesFailed;
 }
 
 }  // namespace
 
 int RunVerifyCommand(std::span<const std::u16string> args, const CliIo& io) {
   VerifyArgs parsed;
-  std::string error;
-  switch (ParseVerifyArgs(args, parsed, error)) {
-    case ParseOutcome::kHelp:
-      io.writeOut(kVerifyUsage);
-      return kExitOk;
-    case ParseOutcome::kError:
-      io.writeErr("orvex verify: " + error + "\n" + std::string(kVerifyUsage));
-      return kExitUsage;
-    case ParseOutcome::kRun:
-      break;
-  }
-  verify::HashList list;
-  if (!verify::ParseHashList(list, parsed.listPath)) {
-    io.writeErr("Verify list file not found.\n" + text::Utf16ToUtf8(parsed.listPath) + "\n");
-    return kExitUsage;
-  }
-  return VerifyAll(list, parsed.baseFolder.value_or(FolderOf(parsed.listPath)), io);
+  if (const auto status = ParseVerifyArgs(args, parsed, io)) return *status;
+  return RunVerify(parsed, io);
 }
 
 }  // namespace orvex::cli

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvex::platform {
@@ -26,6 +27,11 @@ struct FileIdentity {
 
 // False when nothing exists at the path (or it cannot be queried).
 [[nodiscard]] bool GetFileIdentity(const std::u16string& path, FileIdentity& identity);
+
+// A file name in the form this platform's file systems compare names in:
+// upper-cased on Windows, where letter case does not tell files apart; as it
+// stands elsewhere.
+[[nodiscard]] std::u16string NameComparisonKey(std::u16string_view name);
 
 // A regular file opened for reading. On Windows other processes may read it
 // meanwhile but not write it, so a file held open for writing cannot be opened.

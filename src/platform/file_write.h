@@ -4,18 +4,41 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
 namespace orvex::platform {
 
-// Creates or replaces `path` with exactly `bytes`. On failure (the folder
-// cannot take a new file, the disk is full, the target is read-only or held
-// open without sharing, or is a folder) the target stays as it was and the
-// temporary file is removed. A replaced file keeps its permission bits
-// (POSIX) or its hidden and system attributes (Windows). A crash mid-write
-// can leave a stray "<name>.tmp<pid>-<n>" beside the target, never a damaged
-// target.
+// A replacement written piece by piece. Begin creates the temporary file
+// beside the target, Append adds bytes to it, Commit puts it in the target's
+// place. On any failure, and when the writer is destroyed without a Commit,
+// the target stays as it was and the temporary file is removed. A replaced
+// file keeps its permission bits (POSIX) or its hidden and system attributes
+// (Windows). Begin fails where opening the target for writing would: the
+// target is a folder or read-only, or its folder cannot take a new file. A
+// crash mid-write can leave a stray "<name>.tmp<pid>-<n>" beside the target,
+// never a damaged target.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter();
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  [[nodiscard]] bool Begin(const std::u16string& path);
+  [[nodiscard]] bool Append(std::span<const std::uint8_t> bytes);
+  // Flushes the bytes to disk and replaces the target; false when any step
+  // since Begin failed.
+  [[nodiscard]] bool Commit();
+
+ private:
+  void Discard() noexcept;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Creates or replaces `path` with exactly `bytes`, as one AtomicFileWriter.
 [[nodiscard]] bool WriteFileAtomically(const std::u16string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace orvex::platform

@@ -82,7 +82,7 @@ DWORD WINAPI MakeListThreadProc(void* parameter) {
     const std::u16string digest = verify::ComputeFileSha256(file, 0, nullptr);
     // A file that cannot be hashed is a failure, shown as a broken file.
     auto result = std::make_unique<verify::FileResult>(
-        verify::FileResult {text::FileNamePart(file), true, !digest.empty(), digest, digest});
+        verify::FileResult {text::FileNamePart(file), true, !digest.empty(), digest, digest, !digest.empty(), 0});
     if (!channel.PostReliably(WM_VERIFY_FILE_RESULT, std::move(result))) return 0;
   }
   WriteList(*job);

@@ -7,7 +7,7 @@
 namespace orvex::verify {
 
 FileResult VerifyListEntry(const HashList& list, const std::u16string& baseFolder, std::size_t index,
-                           ProgressCallback callback) {
+                           FileHasher& hasher, const ProgressCallback& callback) {
   FileResult result;
   if (index >= list.entries.size()) return result;
   const HashListEntry& entry = list.entries[index];
@@ -15,11 +15,15 @@ FileResult VerifyListEntry(const HashList& list, const std::u16string& baseFolde
   result.expectedDigest = entry.digest;
 
   const std::u16string fullPath = text::JoinToFolder(baseFolder, entry.relativePath);
+  FileDigest digest = hasher.Hash(fullPath, list.readSize, callback);
+  // Only a file that cannot be opened needs the question whether anything is
+  // there at all; the common case costs no extra look-up.
   platform::FileAttributes attributes;
-  if (!platform::GetAttributes(fullPath, attributes)) return result;
-
-  result.exists = true;
-  result.actualDigest = ComputeFileSha256(fullPath, list.readSize, std::move(callback));
+  result.exists = digest.outcome != FileDigest::Outcome::kCannotOpen || platform::GetAttributes(fullPath, attributes);
+  if (!result.exists) return result;
+  result.readThrough = digest.outcome == FileDigest::Outcome::kComplete;
+  result.size = digest.size;
+  result.actualDigest = std::move(digest.digest);
   result.match = result.actualDigest == result.expectedDigest;
   return result;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "verify/file_hash.h"
@@ -15,15 +16,21 @@ struct FileResult {
   bool match = false;   // actualDigest == expectedDigest
   std::u16string expectedDigest;
   std::u16string actualDigest;  // empty: not found, or no digest could be computed
+  bool readThrough = false;     // opened and read to its end (or to the list's read size)
+  std::uint64_t size = 0;       // the file's size; 0 when it could not be opened
 
   [[nodiscard]] bool IsOk() const noexcept { return exists && match; }
   [[nodiscard]] bool IsBroken() const noexcept { return exists && !match; }
   [[nodiscard]] bool IsNotFound() const noexcept { return !exists; }
+  // There, but it could not be opened or read through (no access, held open
+  // for writing, a folder, a device, a failed read). Reports that tell this
+  // apart from Broken use it; the result log counts it as Broken.
+  [[nodiscard]] bool IsUnreadable() const noexcept { return exists && !readThrough; }
 };
 
 // The entry's path is joined to `baseFolder` unless it is a drive or network
 // path. An index outside the list gives an empty Not Found result.
 [[nodiscard]] FileResult VerifyListEntry(const HashList& list, const std::u16string& baseFolder,
-                                         std::size_t index, ProgressCallback callback);
+                                         std::size_t index, FileHasher& hasher, const ProgressCallback& callback);
 
 }  // namespace orvex::verify

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <span>
-#include <vector>
 
-#include "crypto/sha256.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "verify/hex.h"
@@ -17,32 +15,28 @@ std::uint64_t SystemTicks() { return platform::TickMilliseconds(); }
 
 }  // namespace
 
-std::u16string ComputeFileSha256(const std::u16string& path, std::uint64_t limit,
-                                 ProgressCallback callback) {
-  return ComputeFileSha256(path, limit, std::move(callback), &SystemTicks);
-}
+// The buffer is left uninitialised: every byte hashed is read into it first.
+FileHasher::FileHasher(TickSource ticks)
+    : buffer_(new std::uint8_t[kHashChunkSize]), ticks_(ticks != nullptr ? ticks : &SystemTicks) {}
 
-std::u16string ComputeFileSha256(const std::u16string& path, std::uint64_t limit,
-                                 ProgressCallback callback, TickSource ticks) {
+FileDigest FileHasher::Hash(const std::u16string& path, std::uint64_t limit, const ProgressCallback& callback) {
+  FileDigest result;
   platform::InputFile file;
-  std::uint64_t size = 0;
-  if (!file.Open(path) || !file.GetSize(size)) return {};
-  const std::uint64_t bytesTotal = (limit != 0 && limit < size) ? limit : size;
+  if (!file.Open(path) || !file.GetSize(result.size)) return result;
+  const std::uint64_t bytesTotal = (limit != 0 && limit < result.size) ? limit : result.size;
+  result.outcome = FileDigest::Outcome::kReadFailed;
+  if (!hash_.Restart()) return result;
 
-  crypto::Sha256Stream hash;
-  if (!hash.Ok()) return {};
-
-  std::vector<std::uint8_t> buffer(kHashChunkSize);
-  std::uint64_t lastReport = ticks();
+  std::uint64_t lastReport = callback ? ticks_() : 0;
   std::uint64_t bytesDone = 0;
   while (bytesDone < bytesTotal) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(bytesTotal - bytesDone, buffer.size()));
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(bytesTotal - bytesDone, kHashChunkSize));
     std::size_t got = 0;
-    if (!file.Read(buffer.data(), want, got) || got == 0) break;
-    if (!hash.Update(std::span(buffer.data(), got))) return {};
+    if (!file.Read(buffer_.get(), want, got) || got == 0) break;
+    if (!hash_.Update(std::span(buffer_.get(), got))) return result;
     bytesDone += got;
     if (callback) {
-      const std::uint64_t now = ticks();
+      const std::uint64_t now = ticks_();
       if (bytesDone >= bytesTotal || now - lastReport >= kProgressIntervalMs) {
         callback(bytesDone, bytesTotal);
         lastReport = now;
@@ -51,8 +45,20 @@ std::u16string ComputeFileSha256(const std::u16string& path, std::uint64_t limit
   }
 
   crypto::Sha256Digest digest {};
-  if (!hash.Finish(digest)) return {};
-  return LowerHex(digest);
+  if (!hash_.Finish(digest)) return result;
+  result.digest = LowerHex(digest);
+  if (bytesDone == bytesTotal) result.outcome = FileDigest::Outcome::kComplete;
+  return result;
+}
+
+std::u16string ComputeFileSha256(const std::u16string& path, std::uint64_t limit, ProgressCallback callback) {
+  return ComputeFileSha256(path, limit, std::move(callback), &SystemTicks);
+}
+
+std::u16string ComputeFileSha256(const std::u16string& path, std::uint64_t limit, ProgressCallback callback,
+                                 TickSource ticks) {
+  FileHasher hasher(ticks);
+  return hasher.Hash(path, limit, callback).digest;
 }
 
 }  // namespace orvex::verify

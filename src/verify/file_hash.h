@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "crypto/sha256.h"
 
 namespace orvex::verify {
 
@@ -17,10 +20,41 @@ using TickSource = std::uint64_t (*)();
 inline constexpr std::size_t kHashChunkSize = 65536;
 inline constexpr std::uint64_t kProgressIntervalMs = 50;
 
-// 64 lower-case hexadecimal digits, or empty text when the file cannot be
-// opened (missing, a folder, held open for writing) or the digest cannot be
-// computed. `limit` 0 hashes the whole file, N the first N bytes. A read that
-// fails midway yields the digest of the bytes read before it.
+// What hashing one file found.
+struct FileDigest {
+  enum class Outcome {
+    kComplete,    // every byte asked for was read and hashed
+    kCannotOpen,  // missing, a folder, a device, held open for writing, no access
+    kReadFailed,  // opened, but a read failed or the file ended early
+  };
+  Outcome outcome = Outcome::kCannotOpen;
+  // 64 lower-case hexadecimal digits. After a failed read: the digest of the
+  // bytes read before it. Empty when the file could not be opened or the
+  // digest could not be computed.
+  std::u16string digest;
+  std::uint64_t size = 0;  // the file's size when it was opened
+};
+
+// Hashes one file after another with the same buffer and digest state, so
+// that a file costs its reads and nothing else. One per thread.
+class FileHasher {
+ public:
+  explicit FileHasher(TickSource ticks = nullptr);
+  FileHasher(const FileHasher&) = delete;
+  FileHasher& operator=(const FileHasher&) = delete;
+
+  // `limit` 0 hashes the whole file, N the first N bytes.
+  [[nodiscard]] FileDigest Hash(const std::u16string& path, std::uint64_t limit, const ProgressCallback& callback);
+
+ private:
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  crypto::Sha256Stream hash_;
+  TickSource ticks_;
+};
+
+// The digest text of FileHasher::Hash for one file: empty when the file cannot
+// be opened (missing, a folder, held open for writing) or the digest cannot be
+// computed; after a failed read, the digest of the bytes read before it.
 [[nodiscard]] std::u16string ComputeFileSha256(const std::u16string& path, std::uint64_t limit,
                                                ProgressCallback callback);
 

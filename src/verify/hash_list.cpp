@@ -88,9 +88,7 @@ void ParseText(HashList& list, std::u16string_view text) {
   }
 }
 
-}  // namespace
-
-bool ParseHashListBytes(HashList& list, std::span<const std::uint8_t> bytes) {
+ListRead ParseInto(HashList& list, std::span<const std::uint8_t> bytes) {
   list.entries.clear();
   list.readSize = 0;
   std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -102,17 +100,25 @@ bool ParseHashListBytes(HashList& list, std::span<const std::uint8_t> bytes) {
   } catch (const std::bad_alloc&) {
     list.entries.clear();
     list.readSize = 0;
-    return false;
+    return ListRead::kCannotRead;
   }
-  return !list.entries.empty();
+  return list.entries.empty() ? ListRead::kNoEntries : ListRead::kRead;
 }
 
-bool ParseHashList(HashList& list, const std::u16string& path) {
+}  // namespace
+
+ListRead ReadHashList(HashList& list, const std::u16string& path) {
   list.entries.clear();
   list.readSize = 0;
   std::vector<std::uint8_t> bytes;
-  if (!platform::ReadWholeFile(path, bytes) || bytes.empty()) return false;
-  return ParseHashListBytes(list, bytes);
+  if (!platform::ReadWholeFile(path, bytes)) return ListRead::kCannotRead;
+  return ParseInto(list, bytes);
+}
+
+bool ParseHashList(HashList& list, const std::u16string& path) { return ReadHashList(list, path) == ListRead::kRead; }
+
+bool ParseHashListBytes(HashList& list, std::span<const std::uint8_t> bytes) {
+  return ParseInto(list, bytes) == ListRead::kRead;
 }
 
 }  // namespace orvex::verify

@@ -19,7 +19,16 @@ struct HashList {
   std::uint64_t readSize = 0;          // 0: whole files; N: first N bytes of each
 };
 
-// Empties `list`, then reads the file at `path`. True when at least one entry
+enum class ListRead {
+  kRead,        // at least one entry
+  kCannotRead,  // missing, no access, a folder, or too large for memory
+  kNoEntries,   // read, but empty or without one entry line
+};
+
+// Empties `list`, then reads the file at `path`.
+[[nodiscard]] ListRead ReadHashList(HashList& list, const std::u16string& path);
+
+// ReadHashList as a yes/no: empties `list`, then reads the file at `path`. True when at least one entry
 // was read; false for a missing, unreadable or empty file and for a file
 // without entry lines (the list is then empty).
 [[nodiscard]] bool ParseHashList(HashList& list, const std::u16string& path);

@@ -49,7 +49,18 @@ run verify "$(to_arg "$work/game/none.txt")" > "$work/out.txt" 2> "$work/err.txt
 code=$?
 set -e
 [ "$code" -eq 2 ] || fail "missing list: exit $code, expected 2"
-grep -q '^Verify list file not found\.$' "$work/err.txt" || fail "missing list message"
+grep -q "^orvex verify: the list '.*none.txt' cannot be read\$" "$work/err.txt" || fail "missing list message"
+
+# The same list on two threads and with a JSON report on standard output.
+run verify "$(to_arg "$work/game/list.txt")" --jobs 2 > "$work/out2.txt" 2>/dev/null || true
+run verify "$(to_arg "$work/game/list.txt")" --jobs 1 > "$work/out1.txt" 2>/dev/null || true
+cmp -s "$work/out1.txt" "$work/out2.txt" || fail "output differs with --jobs 2"
+run verify "$(to_arg "$work/game/list.txt")" --json - > "$work/report.json" 2>/dev/null || true
+python3 -c '
+import json, sys
+report = json.load(open(sys.argv[1], encoding="utf-8"))
+assert [f["status"] for f in report["files"]] == ["ok", "broken", "missing"], report
+' "$work/report.json" || fail "JSON report"
 
 # make, then verify what it listed: every file OK.
 rm "$work/game/list.txt" "$work/game/good.txt"

@@ -25,6 +25,8 @@ bool GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
   return true;
 }
 
+std::u16string NameComparisonKey(std::u16string_view name) { return std::u16string(name); }
+
 bool InputFile::Open(const std::u16string& path) {
   Close();
   if (path.empty()) return false;

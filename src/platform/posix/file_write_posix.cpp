@@ -1,5 +1,5 @@
-// Atomic whole-file replacement on POSIX: write a sibling temporary file,
-// flush it to disk, then rename() it over the target.
+// Atomic file replacement on POSIX: write a sibling temporary file, flush it
+// to disk, then rename() it over the target.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,37 +45,72 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::u16string& path, std::span<const std::uint8_t> bytes) {
+struct AtomicFileWriter::State {
+  std::string target;
+  std::string temp;
+  int fd = -1;
+  bool replaces = false;
+  mode_t mode = 0;
+  bool ok = true;
+};
+
+AtomicFileWriter::AtomicFileWriter() = default;
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+bool AtomicFileWriter::Begin(const std::u16string& path) {
+  Discard();
   if (path.empty()) return false;
-  const std::string target = posix::ToNativePath(path);
+  auto state = std::make_unique<State>();
+  state->target = posix::ToNativePath(path);
 
   // Replacing must fail where opening the target for writing would fail, as on
   // Windows: a file the caller may not write stays untouched.
   struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0)) return false;
+  state->replaces = ::stat(state->target.c_str(), &existing) == 0;
+  if (state->replaces && (S_ISDIR(existing.st_mode) || ::access(state->target.c_str(), W_OK) != 0)) return false;
+  state->mode = existing.st_mode & 07777;
 
   static std::atomic<unsigned> counter {0};
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+  for (int attempt = 0; attempt < 100 && state->fd < 0; ++attempt) {
+    state->temp = state->target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    state->fd = ::open(state->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (state->fd < 0 && errno != EEXIST) return false;
   }
-  if (fd < 0) return false;
+  if (state->fd < 0) return false;
+  state_ = std::move(state);
+  return true;
+}
 
-  bool ok = WriteAll(fd, bytes);
-  if (ok && exists) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
+bool AtomicFileWriter::Append(std::span<const std::uint8_t> bytes) {
+  if (!state_ || !state_->ok) return false;
+  state_->ok = WriteAll(state_->fd, bytes);
+  return state_->ok;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!state_) return false;
+  State& state = *state_;
+  bool ok = state.ok;
+  if (ok && state.replaces) ok = ::fchmod(state.fd, state.mode) == 0;
+  if (ok) ok = ::fsync(state.fd) == 0;
+  if (::close(state.fd) != 0) ok = false;
+  state.fd = -1;
+  if (ok) ok = ::rename(state.temp.c_str(), state.target.c_str()) == 0;
   if (!ok) {
-    ::unlink(temp.c_str());
+    Discard();
     return false;
   }
-  SyncFolder(FolderOf(target));
+  SyncFolder(FolderOf(state.target));
+  state_.reset();
   return true;
+}
+
+void AtomicFileWriter::Discard() noexcept {
+  if (!state_) return;
+  if (state_->fd >= 0) ::close(state_->fd);
+  ::unlink(state_->temp.c_str());
+  state_.reset();
 }
 
 }  // namespace orvex::platform

@@ -35,6 +35,18 @@ bool GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
   return true;
 }
 
+std::u16string NameComparisonKey(std::u16string_view name) {
+  const std::u16string source(name);
+  if (source.empty() || source.size() > 0x7FFFFFFF) return source;
+  // The invariant upper-case mapping, one code unit for one: the way NTFS
+  // folds names, independent of the user's language.
+  std::u16string key(source.size(), u'\0');
+  const int length = static_cast<int>(source.size());
+  const int mapped = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, win32::Wide(source), length,
+                                   reinterpret_cast<wchar_t*>(key.data()), length, nullptr, nullptr, 0);
+  return mapped == length ? key : source;
+}
+
 bool InputFile::Open(const std::u16string& path) {
   Close();
   if (path.empty()) return false;

@@ -1,5 +1,5 @@
-// Atomic whole-file replacement on Windows: write a sibling temporary file,
-// flush it, then MoveFileExW it over the target.
+// Atomic file replacement on Windows: write a sibling temporary file, flush
+// it, then MoveFileExW it over the target.
 #include <windows.h>
 
 #include <atomic>
@@ -25,44 +25,78 @@ bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::u16string& path, std::span<const std::uint8_t> bytes) {
+struct AtomicFileWriter::State {
+  std::u16string target;
+  std::u16string temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  DWORD attributes = INVALID_FILE_ATTRIBUTES;  // the replaced file's
+  bool ok = true;
+};
+
+AtomicFileWriter::AtomicFileWriter() = default;
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+bool AtomicFileWriter::Begin(const std::u16string& path) {
+  Discard();
   if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(win32::Wide(path));
+  auto state = std::make_unique<State>();
+  state->target = path;
+  state->attributes = GetFileAttributesW(win32::Wide(path));
   // MoveFileExW would replace a read-only file's name; opening it for writing
   // would not, and neither does this.
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+  if (state->attributes != INVALID_FILE_ATTRIBUTES &&
+      (state->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
     return false;
   }
 
   static std::atomic<unsigned> counter {0};
-  std::u16string temp;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+  for (int attempt = 0; attempt < 100 && state->file == INVALID_HANDLE_VALUE; ++attempt) {
     const std::string tag = ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-    temp = path + std::u16string(tag.begin(), tag.end());
-    file = CreateFileW(win32::Wide(temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+    state->temp = path + std::u16string(tag.begin(), tag.end());
+    state->file = CreateFileW(win32::Wide(state->temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (state->file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
   }
-  if (file == INVALID_HANDLE_VALUE) return false;
+  if (state->file == INVALID_HANDLE_VALUE) return false;
+  state_ = std::move(state);
+  return true;
+}
 
-  bool ok = WriteAll(file, bytes) && FlushFileBuffers(file) != 0;
-  if (!CloseHandle(file)) ok = false;
-  if (ok && attributes != INVALID_FILE_ATTRIBUTES) {
+bool AtomicFileWriter::Append(std::span<const std::uint8_t> bytes) {
+  if (!state_ || !state_->ok) return false;
+  state_->ok = WriteAll(state_->file, bytes);
+  return state_->ok;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (!state_) return false;
+  State& state = *state_;
+  bool ok = state.ok && FlushFileBuffers(state.file) != 0;
+  if (!CloseHandle(state.file)) ok = false;
+  state.file = INVALID_HANDLE_VALUE;
+  if (ok && state.attributes != INVALID_FILE_ATTRIBUTES) {
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if ((attributes & kKept) != 0) SetFileAttributesW(win32::Wide(temp), attributes & kKept);
+    if ((state.attributes & kKept) != 0) SetFileAttributesW(win32::Wide(state.temp), state.attributes & kKept);
   }
   if (ok) {
-    ok = MoveFileExW(win32::Wide(temp), win32::Wide(path),
+    ok = MoveFileExW(win32::Wide(state.temp), win32::Wide(state.target),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
   if (!ok) {
-    DeleteFileW(win32::Wide(temp));
+    Discard();
     return false;
   }
+  state_.reset();
   return true;
+}
+
+void AtomicFileWriter::Discard() noexcept {
+  if (!state_) return;
+  if (state_->file != INVALID_HANDLE_VALUE) CloseHandle(state_->file);
+  DeleteFileW(win32::Wide(state_->temp));
+  state_.reset();
 }
 
 }  // namespace orvex::platform

@@ -59,13 +59,21 @@ TEST_F(VerifyCommandTest, BaseFolderOption) {
   EXPECT_EQ(RunCli({"verify", "--base", Utf8(dir.Join("game/data")), list}).code, 0);
 }
 
-TEST_F(VerifyCommandTest, UnreadableListsExitTwoWithTheMessage) {
-  const std::string missing = Utf8(dir.Join("game/none.txt"));
-  const std::string commentsOnly = List("// nothing\n");
-  for (const std::string& path : {missing, commentsOnly}) {
-    const CliRun run = RunCli({"verify", path});
-    EXPECT_EQ(run.code, 2) << path;
-    EXPECT_EQ(run.err, "Verify list file not found.\n" + path + "\n");
+TEST_F(VerifyCommandTest, ListsWithoutEntriesAreToldApartFromUnreadableOnes) {
+  struct Case {
+    std::string path;
+    std::string says;
+  };
+  const Case cases[] = {
+      {Utf8(dir.Join("game/none.txt")), "cannot be read"},
+      {Utf8(dir.MakeFolder("game/folder")), "cannot be read"},
+      {Utf8(dir.Write("game/empty.txt", "")), "holds no entries"},
+      {List("\xEF\xBB\xBF// nothing\r\n\r\nno equals sign\r\n"), "holds no entries"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli({"verify", c.path});
+    EXPECT_EQ(run.code, 2) << c.path;
+    EXPECT_EQ(run.err, "orvex verify: the list '" + c.path + "' " + c.says + "\n");
     EXPECT_EQ(run.out, "");
   }
 }
@@ -73,6 +81,8 @@ TEST_F(VerifyCommandTest, UnreadableListsExitTwoWithTheMessage) {
 TEST(OrvexCli, ArgumentErrorsExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {}, {"frobnicate"}, {"verify"}, {"verify", "a", "b"}, {"verify", "a", "--base"}, {"verify", "a", "--fast"},
+      {"verify", "a", "--jobs"}, {"verify", "a", "--jobs", "0"}, {"verify", "a", "--jobs", "257"},
+      {"verify", "a", "--jobs", "two"}, {"verify", "a", "--jobs", "-1"}, {"verify", "a", "--json"},
       {"make"}, {"make", "a", "b"}, {"make", "a", "-o"}, {"make", "a", "--fast"}, {"make", "-o", "list.qpk"}};
   for (const auto& args : cases) {
     const CliRun run = RunCli(args);
@@ -101,7 +111,8 @@ TEST_F(VerifyCommandTest, ProgressLineOnlyOnATerminal) {
   const auto list = List(std::string("data/a.pak=") + kAbc);
   EXPECT_EQ(RunCli({"verify", list}, false).err, "");
   const CliRun run = RunCli({"verify", list}, true);
-  EXPECT_NE(run.err.find("[1/1] data\\a.pak"), std::string::npos);
+  EXPECT_NE(run.err.find("/1] "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("data\\a.pak"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.back(), '\r') << "the line is erased at the end";
 }
 

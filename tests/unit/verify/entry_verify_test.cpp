@@ -21,12 +21,13 @@ class EntryVerifyTest : public testing::Test {
   FileResult Verify(std::u16string path, std::u16string digest, std::uint64_t readSize = 0) {
     list.entries = {{std::move(path), std::move(digest)}};
     list.readSize = readSize;
-    return VerifyListEntry(list, dir.Text(), 0, nullptr);
+    return VerifyListEntry(list, dir.Text(), 0, hasher, nullptr);
   }
 
   test::TempDir dir;
   std::vector<std::uint8_t> content;
   HashList list;
+  FileHasher hasher;
 };
 
 TEST_F(EntryVerifyTest, Outcomes) {
@@ -36,23 +37,24 @@ TEST_F(EntryVerifyTest, Outcomes) {
     std::u16string path;
     std::u16string digest;
     std::uint64_t readSize;
-    bool exists, match;
+    bool exists, match, readThrough;
   };
   const Case cases[] = {
-      {"ok", u"data\\a.pak", good, 0, true, true},
-      {"digest differs", u"data\\a.pak", std::u16string(64, u'0'), 0, true, false},
-      {"trailing blank never matches", u"data\\a.pak", good + u" ", 0, true, false},
-      {"missing file", u"data\\missing.pak", good, 0, false, false},
-      {"folder is broken, not missing", u"data\\folder", good, 0, true, false},
-      {"folder with empty digest is ok", u"data\\folder", u"", 0, true, true},
-      {"empty file with empty-input digest", u"data\\empty.bin", kEmptyDigest, 0, true, true},
-      {"read size covers only a prefix", u"data\\a.pak", ExpectedDigest(content, 1024), 1024, true, true},
-      {"read size makes full digest wrong", u"data\\a.pak", good, 1024, true, false},
+      {"ok", u"data\\a.pak", good, 0, true, true, true},
+      {"digest differs", u"data\\a.pak", std::u16string(64, u'0'), 0, true, false, true},
+      {"trailing blank never matches", u"data\\a.pak", good + u" ", 0, true, false, true},
+      {"missing file", u"data\\missing.pak", good, 0, false, false, false},
+      {"folder is broken, not missing", u"data\\folder", good, 0, true, false, false},
+      {"folder with empty digest is ok", u"data\\folder", u"", 0, true, true, false},
+      {"empty file with empty-input digest", u"data\\empty.bin", kEmptyDigest, 0, true, true, true},
+      {"read size covers only a prefix", u"data\\a.pak", ExpectedDigest(content, 1024), 1024, true, true, true},
+      {"read size makes full digest wrong", u"data\\a.pak", good, 1024, true, false, true},
   };
   for (const Case& c : cases) {
     const FileResult r = Verify(c.path, c.digest, c.readSize);
     EXPECT_EQ(r.exists, c.exists) << c.name;
     EXPECT_EQ(r.match, c.match) << c.name;
+    EXPECT_EQ(r.readThrough, c.readThrough) << c.name;
     EXPECT_EQ(r.relativePath, c.path) << c.name;
     EXPECT_EQ(r.expectedDigest, c.digest) << c.name;
     if (!c.exists) {
@@ -69,7 +71,7 @@ TEST_F(EntryVerifyTest, BrokenCarriesTheComputedDigest) {
 
 TEST_F(EntryVerifyTest, IndexOutsideTheListIsAnEmptyNotFound) {
   list.entries = {{u"data\\a.pak", u"x"}};
-  const FileResult r = VerifyListEntry(list, dir.Text(), 5, nullptr);
+  const FileResult r = VerifyListEntry(list, dir.Text(), 5, hasher, nullptr);
   EXPECT_TRUE(r.IsNotFound());
   EXPECT_TRUE(r.relativePath.empty());
 }
@@ -77,7 +79,7 @@ TEST_F(EntryVerifyTest, IndexOutsideTheListIsAnEmptyNotFound) {
 TEST_F(EntryVerifyTest, CallbackIsHandedOn) {
   list.entries = {{u"data\\a.pak", ExpectedDigest(content)}};
   std::uint64_t last = 0;
-  const FileResult r = VerifyListEntry(list, dir.Text(), 0, [&](std::uint64_t d, std::uint64_t) { last = d; });
+  const FileResult r = VerifyListEntry(list, dir.Text(), 0, hasher, [&](std::uint64_t d, std::uint64_t) { last = d; });
   EXPECT_TRUE(r.IsOk());
   EXPECT_EQ(last, content.size());
 }

@@ -36,8 +36,10 @@ TEST(FileSharing, WriterHeldFileHasNoDigestAndIsBroken) {
 
   HashList list;
   list.entries = {{u"locked.bin", u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}};
-  const FileResult r = VerifyListEntry(list, dir.Text(), 0, nullptr);
+  FileHasher hasher;
+  const FileResult r = VerifyListEntry(list, dir.Text(), 0, hasher, nullptr);
   EXPECT_TRUE(r.IsBroken());
+  EXPECT_TRUE(r.IsUnreadable());
   EXPECT_TRUE(r.actualDigest.empty());
 }
 

@@ -16,11 +16,12 @@ TEST(PipesAndDevices, PipeAndDeviceAreBrokenWithoutDigest) {
   ASSERT_EQ(::mkfifo(text::Utf16ToUtf8(dir.Join("pipe")).c_str(), 0600), 0);
   HashList list;
   list.entries = {{u"pipe", u""}, {u"\\dev\\null", u""}};
-  const FileResult pipe = VerifyListEntry(list, dir.Text(), 0, nullptr);
-  EXPECT_TRUE(pipe.exists);
+  FileHasher hasher;
+  const FileResult pipe = VerifyListEntry(list, dir.Text(), 0, hasher, nullptr);
+  EXPECT_TRUE(pipe.IsUnreadable());
   EXPECT_TRUE(pipe.actualDigest.empty());
-  const FileResult device = VerifyListEntry(list, u"", 1, nullptr);
-  EXPECT_TRUE(device.exists);
+  const FileResult device = VerifyListEntry(list, u"", 1, hasher, nullptr);
+  EXPECT_TRUE(device.IsUnreadable());
   EXPECT_TRUE(device.actualDigest.empty());
 }
 

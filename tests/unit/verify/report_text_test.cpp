@@ -10,9 +10,9 @@ constexpr std::u16string_view kBrokenText = u"Detected a broken file.";
 constexpr std::u16string_view kNotFoundText = u"File not found.";
 
 TEST(FileResultLines, OneBlockPerOutcome) {
-  FileResult ok {u"data\\a.pak", true, true, u"ab", u"ab"};
-  FileResult broken {u"data\\b.pak", true, false, u"ab", u""};
-  FileResult missing {u"data\\c.pak", false, false, u"ab", u""};
+  FileResult ok {u"data\\a.pak", true, true, u"ab", u"ab", true, 2};
+  FileResult broken {u"data\\b.pak", true, false, u"ab", u"", false, 0};
+  FileResult missing {u"data\\c.pak", false, false, u"ab", u"", false, 0};
   EXPECT_EQ(FileResultLines(ok, kBrokenText, kNotFoundText),
             (std::vector<std::u16string> {u"match : data\\a.pak"}));
   EXPECT_EQ(FileResultLines(broken, kBrokenText, kNotFoundText),

@@ -1,0 +1,110 @@
+// The JSON report: each value is put in JSON form by the JSON library, which
+// also escapes every string; this file only lays the pieces out.
+#include "cli/json_report.h"
+
+#include <array>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "text/utf.h"
+
+namespace orvex::cli {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::array<std::string_view, 4> kStatuses = {"ok", "broken", "missing", "unreadable"};
+
+std::size_t StatusIndex(const verify::FileResult& result) {
+  if (result.IsNotFound()) return 2;
+  if (result.IsUnreadable()) return 3;
+  return result.match ? 0 : 1;
+}
+
+// A name that is no valid UTF-16 (a lone surrogate) still gives valid JSON.
+std::string Dump(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+Json Text(std::u16string_view text) { return text::Utf16ToUtf8(text); }
+
+// "2026-12-16T09:30:05Z"
+std::string UtcTimestamp(std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  const auto day = floor<days>(when);
+  const year_month_day date(day);
+  const hh_mm_ss time(floor<seconds>(when - day));
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+                static_cast<int>(time.seconds().count()));
+  return text;
+}
+
+Json FileObject(const verify::FileResult& result, std::string_view status) {
+  Json file = Json::object();
+  file["path"] = Text(result.relativePath);
+  file["status"] = status;
+  file["expected"] = Text(result.expectedDigest);
+  file["actual"] = result.readThrough ? Text(result.actualDigest) : Json(nullptr);
+  file["size"] = result.exists && !result.IsUnreadable() ? Json(result.size) : Json(nullptr);
+  return file;
+}
+
+}  // namespace
+
+std::string_view JsonStatus(const verify::FileResult& result) { return kStatuses[StatusIndex(result)]; }
+
+bool JsonReport::Begin(const std::u16string& target, const CliIo& io, const JsonRunHeader& header) {
+  toFile_ = target != u"-";
+  if (toFile_) {
+    if (!file_.Begin(target)) return false;
+    sink_ = [this](std::string_view text) {
+      return file_.Append(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    };
+  } else {
+    sink_ = [&io](std::string_view text) {
+      io.writeOut(text);
+      return true;
+    };
+  }
+  Write("{\n  \"list\": " + Dump(Text(header.listPath)) + ",\n  \"base\": " + Dump(Text(header.baseFolder)) +
+        ",\n  \"started\": " + Dump(UtcTimestamp(header.started)) + ",\n  \"readSize\": " +
+        Dump(header.readSize) + ",\n  \"files\": [");
+  return true;
+}
+
+void JsonReport::AddFile(const verify::FileResult& result) {
+  const std::size_t status = StatusIndex(result);
+  ++counts_[status];
+  Write(std::string(files_++ == 0 ? "\n    " : ",\n    ") + Dump(FileObject(result, kStatuses[status])));
+}
+
+bool JsonReport::Finish(const std::vector<std::u16string>* extra, double elapsedSeconds) {
+  Write(files_ == 0 ? "]" : "\n  ]");
+  Json counts = Json::object();
+  for (std::size_t i = 0; i < kStatuses.size(); ++i) counts[std::string(kStatuses[i])] = counts_[i];
+  counts["total"] = files_;
+  if (extra != nullptr) {
+    Write(",\n  \"extra\": [");
+    for (std::size_t i = 0; i < extra->size(); ++i) Write((i == 0 ? "\n    " : ",\n    ") + Dump(Text((*extra)[i])));
+    Write(extra->empty() ? "]" : "\n  ]");
+    counts["extra"] = extra->size();
+  }
+  Write(",\n  \"elapsedSeconds\": " + Dump(elapsedSeconds) + ",\n  \"counts\": " + Dump(counts) + "\n}\n");
+  Flush();
+  if (toFile_) ok_ = ok_ && file_.Commit();
+  return ok_;
+}
+
+void JsonReport::Write(std::string_view text) {
+  pending_ += text;
+  if (pending_.size() >= kFlushSize) Flush();
+}
+
+void JsonReport::Flush() {
+  if (ok_ && !pending_.empty()) ok_ = sink_(pending_);
+  pending_.clear();
+}
+
+}  // namespace orvex::cli

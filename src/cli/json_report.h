@@ -1,0 +1,54 @@
+// The machine-readable report of a console verify run, written while the run
+// goes on so that its size in memory does not grow with the list: to a file
+// that takes its place only once complete, or to standard output.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/cli_io.h"
+#include "platform/file_write.h"
+#include "verify/entry_verify.h"
+
+namespace orvex::cli {
+
+struct JsonRunHeader {
+  std::u16string listPath;
+  std::u16string baseFolder;
+  std::chrono::system_clock::time_point started;
+  std::uint64_t readSize = 0;
+};
+
+// "ok", "broken", "missing" or "unreadable" (there, but it could not be
+// opened or read through).
+[[nodiscard]] std::string_view JsonStatus(const verify::FileResult& result);
+
+class JsonReport {
+ public:
+  // `target` "-" writes to standard output. False when the file cannot be
+  // created; nothing is written then.
+  [[nodiscard]] bool Begin(const std::u16string& target, const CliIo& io, const JsonRunHeader& header);
+  void AddFile(const verify::FileResult& result);
+  // `extra` is left out of the report when null. False when the report could
+  // not be written completely; a report file then stays as it was before.
+  [[nodiscard]] bool Finish(const std::vector<std::u16string>* extra, double elapsedSeconds);
+
+ private:
+  static constexpr std::size_t kFlushSize = 64 * 1024;
+  void Write(std::string_view text);
+  void Flush();
+
+  std::function<bool(std::string_view)> sink_;
+  platform::AtomicFileWriter file_;
+  bool toFile_ = false;
+  bool ok_ = true;
+  std::string pending_;
+  std::size_t files_ = 0;
+  std::size_t counts_[4] = {};  // by status, in JsonStatus order
+};
+
+}  // namespace orvex::cli
