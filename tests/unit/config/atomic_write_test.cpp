@@ -68,5 +68,42 @@ TEST(AtomicWrite, MissingFolderFailsWithoutCreatingAnything) {
   EXPECT_FALSE(platform::WriteFileAtomically(u"", std::vector<std::uint8_t>(3, 'x')));
 }
 
+TEST(AtomicWrite, PiecesTakeTheTargetsPlaceOnlyOnCommit) {
+  test::TempDir dir;
+  const std::u16string path = dir.Write("report.json", "old");
+  const std::vector<std::uint8_t> piece = test::PatternBytes(70000);
+  {
+    platform::AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Begin(path));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(writer.Append(piece));
+    EXPECT_EQ(dir.Read("report.json"), "old") << "nothing replaced before the commit";
+    EXPECT_EQ(Names(dir.Path()).size(), 2u) << "the temporary file sits beside the target";
+    ASSERT_TRUE(writer.Commit());
+  }
+  EXPECT_EQ(fs::file_size(dir.Path() / "report.json"), 3 * piece.size());
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"report.json"});
+}
+
+TEST(AtomicWrite, AWriterGivenUpLeavesTheTargetAndNoTemporaryFile) {
+  test::TempDir dir;
+  const std::u16string path = dir.Write("report.json", "old");
+  {
+    platform::AtomicFileWriter writer;
+    ASSERT_TRUE(writer.Begin(path));
+    ASSERT_TRUE(writer.Append(test::PatternBytes(100)));
+  }
+  EXPECT_EQ(dir.Read("report.json"), "old");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"report.json"});
+
+  platform::AtomicFileWriter unused;
+  EXPECT_FALSE(unused.Append(test::PatternBytes(1))) << "no Begin";
+  EXPECT_FALSE(unused.Commit()) << "no Begin";
+  platform::AtomicFileWriter again;
+  ASSERT_TRUE(again.Begin(path));
+  ASSERT_TRUE(again.Begin(dir.Join("other.json"))) << "a second Begin gives up the first";
+  ASSERT_TRUE(again.Commit());
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string> {"other.json", "report.json"}));
+}
+
 }  // namespace
 }  // namespace orvex::config

@@ -7,6 +7,7 @@
 
 #include "support/temp_dir.h"
 #include "verify/digest_oracle.h"
+#include "text/utf.h"
 #include "verify/file_hash.h"
 
 namespace orvex::verify {
@@ -92,6 +93,40 @@ TEST(ComputeFileSha256, LargeFileStreamsInChunks) {
   const std::pair<std::uint64_t, std::uint64_t> last {bytes.size(), bytes.size()};
   EXPECT_EQ(reports.back(), last);
   for (std::size_t i = 1; i < reports.size(); ++i) EXPECT_GT(reports[i].first, reports[i - 1].first);
+}
+
+TEST(FileHasher, OneHasherServesManyFilesAndTellsOutcomesApart) {
+  // The buffer and digest state are reused: a file must never see what the
+  // one before it left behind, a failed one included.
+  test::TempDir dir;
+  const auto big = test::PatternBytes(150000, 5);
+  const auto small = test::PatternBytes(10, 6);
+  const std::u16string bigPath = dir.Write("big", big);
+  const std::u16string smallPath = dir.Write("small", small);
+  using Outcome = FileDigest::Outcome;
+  struct Step {
+    std::u16string path;
+    std::uint64_t limit;
+    Outcome outcome;
+    std::u16string digest;
+    std::uint64_t size;
+  };
+  const Step steps[] = {
+      {bigPath, 0, Outcome::kComplete, ExpectedDigest(big), big.size()},
+      {smallPath, 0, Outcome::kComplete, ExpectedDigest(small), small.size()},
+      {dir.Join("missing"), 0, Outcome::kCannotOpen, u"", 0},
+      {bigPath, 70000, Outcome::kComplete, ExpectedDigest(big, 70000), big.size()},
+      {dir.MakeFolder("folder"), 0, Outcome::kCannotOpen, u"", 0},
+      {smallPath, 0, Outcome::kComplete, ExpectedDigest(small), small.size()},
+  };
+  FileHasher hasher;
+  for (const Step& step : steps) {
+    const FileDigest result = hasher.Hash(step.path, step.limit, nullptr);
+    const std::string name = text::Utf16ToUtf8(step.path);
+    EXPECT_EQ(result.outcome, step.outcome) << name;
+    EXPECT_EQ(result.digest, step.digest) << name;
+    EXPECT_EQ(result.size, step.size) << name;
+  }
 }
 
 }  // namespace
