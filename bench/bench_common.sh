@@ -14,5 +14,5 @@ best_of() {  # best wall time in seconds of $runs runs of the command
 }
 
 report() {  # TOOL NAME TIME REFERENCE_NAME REFERENCE_TIME
-  printf '%-34s %s %8.3f s   %-16s %8.3f s   ratio %.3f\n' "$2" "$1" "$3" "$4" "$5" "$(echo "$3 / $5" | bc -l)"
+  printf '%-22s %-16s %8.3f s   %-16s %8.3f s   ratio %.3f\n' "$2" "$1" "$3" "$4" "$5" "$(echo "$3 / $5" | bc -l)"
 }

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Compares `orvex verify` with `sha256sum -c` and `openssl dgst -sha256` on the
-# same files, all in the page cache: (a) one 1 GiB file, (b) 20,000 files of 4 KiB.
-# Targets: (a) within 10% of openssl; (b) faster than sha256sum -c.
+# Compares `orvex verify` (on one thread and on one per processor) with
+# `rhash -c`, `sha256sum -c` and `openssl dgst -sha256` on the same files, all
+# in the page cache: (a) one 1 GiB file, (b) 20,000 files of 4 KiB.
+# Targets: (a) --jobs 1 within openssl's time, the default no slower than
+# --jobs 1; (b) --jobs 1 at most 0.8x and the default at most 0.5x rhash -c.
+# rhash is told the algorithm (--sha256): left to guess from 64 hex digits it
+# computes every 256-bit digest it knows.
 # Usage: verify_bench.sh ORVEX DATA_DIR [RUNS]
 set -euo pipefail
 orvex=$1 data=$2 runs=${3:-3}
@@ -16,6 +20,32 @@ lists_for() {  # DIR: writes DIR/orvex.txt and DIR/sha256sum.txt for every file 
 
 warm() { find "$1/files" -type f -exec cat {} + > /dev/null; }
 
+peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+
+compare() {  # NAME DIR [openssl]: every tool on DIR's files, with ratios
+  local name=$1 dir=$2
+  local t1 tn trhash tsum
+  t1=$(best_of "$orvex" verify "$dir/orvex.txt" --base "$dir/files" --jobs 1)
+  tn=$(best_of "$orvex" verify "$dir/orvex.txt" --base "$dir/files")
+  trhash=$(best_of bash -c "cd '$dir/files' && rhash --sha256 -c --skip-ok '$dir/sha256sum.txt'")
+  tsum=$(best_of bash -c "cd '$dir/files' && sha256sum -c --quiet '$dir/sha256sum.txt'")
+  report "orvex --jobs 1" "$name" "$t1" "rhash -c" "$trhash"
+  report "orvex (default)" "$name" "$tn" "rhash -c" "$trhash"
+  report "orvex (default)" "$name" "$tn" "orvex --jobs 1" "$t1"
+  report "orvex --jobs 1" "$name" "$t1" "sha256sum -c" "$tsum"
+  if [ "${3:-}" = openssl ]; then
+    local tssl
+    tssl=$(best_of openssl dgst -sha256 "$dir/files/big.bin")
+    report "orvex --jobs 1" "$name" "$t1" "openssl dgst" "$tssl"
+    report "orvex (default)" "$name" "$tn" "openssl dgst" "$tssl"
+  fi
+  printf '%-34s peak memory: --jobs 1 %s KiB, default %s KiB\n' "$name" \
+    "$(peak_kib "$orvex" verify "$dir/orvex.txt" --base "$dir/files" --jobs 1)" \
+    "$(peak_kib "$orvex" verify "$dir/orvex.txt" --base "$dir/files")"
+}
+
+echo "processors: $(nproc); runs: best of $runs"
+
 # (a) one 1 GiB file
 big="$data/big"
 if [ ! -f "$big/files/big.bin" ]; then
@@ -24,11 +54,7 @@ if [ ! -f "$big/files/big.bin" ]; then
   lists_for "$big"
 fi
 warm "$big"
-t_orvex=$(best_of "$orvex" verify "$big/orvex.txt" --base "$big/files")
-t_openssl=$(best_of openssl dgst -sha256 "$big/files/big.bin")
-t_sum=$(best_of bash -c "cd '$big/files' && sha256sum -c --quiet '$big/sha256sum.txt'")
-report orvex "(a) 1 GiB file" "$t_orvex" "openssl dgst" "$t_openssl"
-report orvex "(a) 1 GiB file" "$t_orvex" "sha256sum -c" "$t_sum"
+compare "(a) 1 GiB file" "$big" openssl
 
 # (b) 20,000 files of 4 KiB
 small="$data/small"
@@ -41,6 +67,4 @@ if [ ! -d "$small/files" ]; then
   lists_for "$small"
 fi
 warm "$small"
-t_orvex=$(best_of "$orvex" verify "$small/orvex.txt" --base "$small/files")
-t_sum=$(best_of bash -c "cd '$small/files' && sha256sum -c --quiet '$small/sha256sum.txt'")
-report orvex "(b) 20,000 x 4 KiB" "$t_orvex" "sha256sum -c" "$t_sum"
+compare "(b) 20,000 x 4 KiB" "$small"

@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine64 xvfb xauth fonts-noto-cjk imagemagick x11-utils
   libgnutls30 openssl coreutils python3 bc
-  rhash  # the verify benchmark's reference
+  rhash time  # the verify benchmark's reference and its memory figure
 )
 
 missing=()

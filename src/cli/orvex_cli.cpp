@@ -12,8 +12,10 @@ constexpr std::string_view kUsage =
     "Usage: orvex COMMAND [OPTIONS]\n"
     "\n"
     "Commands:\n"
-    "  verify LIST [--base DIR]   Check every file named in the hashed list LIST.\n"
-    "                             DIR defaults to the folder that holds LIST.\n"
+    "  verify LIST [--base DIR] [--jobs N] [--extra] [--strict] [--json FILE]\n"
+    "                             Check every file named in the hashed list LIST\n"
+    "                             on N threads; DIR defaults to the folder that\n"
+    "                             holds LIST. `orvex verify --help` tells more.\n"
     "  make DIR [-o LIST] [--recursive]\n"
     "                             Hash the files in DIR (and every folder below\n"
     "                             it with --recursive) into the hashed list LIST,\n"
@@ -29,7 +31,7 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 done (verify: all files OK); 1 a file is broken or missing\n"
     "(make: cannot be read); 2 the list cannot be read or written or the\n"
-    "arguments are wrong.\n";
+    "arguments are wrong. Each command's --help tells its own.\n";
 
 }  // namespace
 
