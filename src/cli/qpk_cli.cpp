@@ -20,10 +20,17 @@ constexpr std::string_view kUsage =
     "Commands:\n"
     "  create OUT.qpk [OPTIONS] ROOT|FILE...   Make a pack. The files below a folder ROOT\n"
     "                                         are stored under their paths relative to it\n"
-    "                                         (with \"\\\"); a FILE under its own name.\n"
+    "                                         (with \"\\\"); a FILE under its own name. A name\n"
+    "                                         with a Windows device name as any part (see\n"
+    "                                         extract) is refused, and no pack is written.\n"
     "  list PACK                              List the entries of a pack.\n"
     "  cat PACK ENTRY                         Write one entry's bytes to standard output.\n"
-    "  extract PACK DIR                       Write every entry below the folder DIR.\n"
+    "  extract PACK DIR                       Write every entry below the folder DIR. An entry\n"
+    "                                         whose name would land outside DIR or has a\n"
+    "                                         Windows device name as any part (CON, PRN, AUX,\n"
+    "                                         NUL, COM1-COM9, LPT1-LPT9 in any letter case,\n"
+    "                                         also as \"aux.txt\", \"CON.\" or \"a\\con\\b.txt\")\n"
+    "                                         is refused, and nothing is written for it.\n"
     "  check PACK                             Read every entry; exit 0 only if all are intact.\n"
     "\n"
     "Options of create:\n"
@@ -67,6 +74,25 @@ bool SplitOption(const std::u16string& arg, std::u16string& name, std::u16string
   return true;
 }
 
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// One path component. Windows looks only at the text before the first dot,
+// without the blanks that end it: "con .txt" and "CON." are CON.
+bool IsDeviceComponent(std::u16string_view part) {
+  std::u16string_view base = part.substr(0, part.find(u'.'));
+  while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
+  if (base.size() != 3 && base.size() != 4) return false;
+  std::u16string lower;
+  for (const char16_t c : base) lower += AsciiLower(c);
+  if (lower.size() == 3) return lower == u"con" || lower == u"prn" || lower == u"aux" || lower == u"nul";
+  const std::u16string_view stem = std::u16string_view(lower).substr(0, 3);
+  const char16_t digit = lower[3];
+  // U+00B9, U+00B2, U+00B3: superscript one, two and three.
+  const bool number = (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
+                      digit == u'\u00B3';
+  return number && (stem == u"com" || stem == u"lpt");
+}
+
 int Usage(const CliIo& io, const std::string& message) {
   io.writeErr("qpk: " + message + "\n\nRun 'qpk --help' for the usage.\n");
   return kQpkUsage;
@@ -84,7 +110,7 @@ QpkEnvironment ProcessEnvironment() {
 }
 
 bool IsSafeEntryPath(std::u16string_view name) {
-  if (name.empty()) return false;
+  if (name.empty() || NamesWindowsDevice(name)) return false;
   std::size_t start = 0;
   for (std::size_t at = 0; at <= name.size(); ++at) {
     const bool end = at == name.size();
@@ -101,6 +127,17 @@ bool IsSafeEntryPath(std::u16string_view name) {
     start = at + 1;
   }
   return true;
+}
+
+bool NamesWindowsDevice(std::u16string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of(u"\\/", start);
+    if (end == std::u16string_view::npos) end = path.size();
+    if (IsDeviceComponent(path.substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 QpkPassword::~QpkPassword() { Wipe(); }

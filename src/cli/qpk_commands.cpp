@@ -120,6 +120,11 @@ int RunCreate(const QpkOptions& options, const CliIo& io, const QpkEnvironment& 
       Fail(io, Quote(path) + " and " + Quote(seen->second) + " give the same entry name " + Quote(name));
       return false;
     }
+    if (NamesWindowsDevice(name)) {
+      Fail(io, "refusing to store " + Quote(path) + ": its entry name " + Quote(name) +
+                   " has a Windows device name in it");
+      return false;
+    }
     if (name.size() > pack::kMaxNameLength) {
       Fail(io, "the entry name " + Quote(name) + " is longer than 4096 UTF-16 units");
       return false;
@@ -244,7 +249,9 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
     if (entry.IsUnlisted()) continue;
     ++listed;
     if (!IsSafeEntryPath(entry.name)) {
-      Fail(io, "refusing the entry " + Quote(entry.name) + ": its name would land outside " + Quote(folder));
+      Fail(io, "refusing the entry " + Quote(entry.name) + ": " +
+                   (NamesWindowsDevice(entry.name) ? "its name has a Windows device name in it"
+                                                   : "its name would land outside " + Quote(folder)));
       failed = true;
       continue;
     }

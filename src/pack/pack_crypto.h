@@ -19,7 +19,8 @@ class InputFile;
 
 namespace orvex::pack {
 
-inline constexpr std::uint32_t kPbkdf2Iterations = 500000;
+// 500000 in every pack library but the fuzz targets' (see pbkdf2_iterations.cpp).
+extern const std::uint32_t kPbkdf2Iterations;
 inline constexpr std::size_t kSaltSize = 16;
 inline constexpr std::size_t kKeyCheckSize = 16;
 using Salt = std::array<std::uint8_t, kSaltSize>;

@@ -1,13 +1,12 @@
 // Fuzz target: opening a pack archive and reading every entry, over arbitrary
-// file contents. Version 1 files are opened with the seeds' password ("fuzz"),
-// so mutated encrypted seeds get past the key check. Other versions get no
-// password: an encrypted version 2 or 3 pack then fails before its PBKDF2
-// derivation (500000 iterations, seconds under the sanitizers), which nothing
-// mutated could get past anyway, since GCM tags and key checks guard all
-// that follows; the unit tests cover those packs.
+// file contents, always with the seeds' password ("fuzz"). It links the pack
+// code with a one-iteration key derivation (weak_kdf_iterations.cpp), so a
+// mutated encrypted version 2 or 3 seed gets past its password check cheaply
+// and the counts block, GCM and CBC index, file MAC, keystream and per-entry
+// decoding all meet damaged input. Such seeds open only with that pack code.
 // Run: cmake --preset linux-fuzz -B build/linux-fuzz && cmake --build build/linux-fuzz --target pack_fuzz &&
 //      build/linux-fuzz/tests/fuzz/pack_fuzz -max_len=65536 -malloc_limit_mb=1024 tests/fuzz/corpus/pack
-// The seeds are made by tests/fuzz/make-pack-corpus.sh with the qpk tool.
+// The seeds are made by tests/fuzz/make-pack-corpus.sh with qpk_weak_kdf.
 #include <unistd.h>
 
 #include <cstddef>
@@ -36,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   orvex::pack::PackArchive archive;
-  const bool version1 = size >= 6 && data[4] == 1 && data[5] == 0;
-  if (!archive.Open(orvex::text::Utf8ToUtf16(ScratchFile().string()), version1 ? u"fuzz" : u"")) {
+  if (!archive.Open(orvex::text::Utf8ToUtf16(ScratchFile().string()), u"fuzz")) {
     // A failed open leaves nothing behind.
     if (archive.IsOpen() || !archive.Entries().empty() || archive.Version() != 0) __builtin_trap();
     return 0;

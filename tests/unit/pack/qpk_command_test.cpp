@@ -1,14 +1,17 @@
 // `qpk` run in-process: create/list/cat/extract/check round trips, passwords,
-// damaged and foreign files, missing entries and refused extraction names.
+// damaged and foreign files, missing entries, and the names refused on
+// extraction and on creation (outside the folder, Windows devices).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/qpk_cli.h"
 #include "compress/zstd_codec.h"
+#include "pack/pack_writer.h"
 #include "pack_bytes.h"
 #include "support/temp_dir.h"
 #include "text/utf.h"
@@ -189,10 +192,14 @@ TEST_F(QpkTest, DamagedForeignAndMissing) {
   EXPECT_NE(absent.err.find("cannot open"), std::string::npos);
 }
 
+// Names refused on extraction: those that leave the folder, and those with a
+// Windows device name as any part (in every build); the near misses of the
+// device names are ordinary files.
 TEST(QpkSafeNamesTest, Table) {
   struct Case {
     std::u16string name;
     bool safe;
+    bool device = false;
   };
   const Case cases[] = {
       {u"a.txt", true},          {u"dir\\sub/a.txt", true},  {u"..a", true},          {u"a..", true},
@@ -201,8 +208,23 @@ TEST(QpkSafeNamesTest, Table) {
       {u"C:\\x", false},         {u"C:x", false},            {u"a:b", false},         {u"\\\\srv\\share", false},
       {u"a\\\\b", false},        {u"a\\", false},            {u".\\a", false},        {u"... \\a", false},
       {u"a\u0001b", false},      {std::u16string(u"a\0b", 3), false},
+      {u"CON", false, true},           {u"con", false, true},           {u"cOn", false, true},
+      {u"PRN", false, true},           {u"Aux", false, true},           {u"NUL", false, true},
+      {u"COM1", false, true},          {u"com9", false, true},          {u"LPT1", false, true},
+      {u"Lpt9", false, true},          {u"aux.txt", false, true},       {u"con.tar.gz", false, true},
+      {u"CON.", false, true},          {u"nul ", false, true},          {u"NUL. .", false, true},
+      {u"prn .txt", false, true},      {u"a\\con\\b.txt", false, true}, {u"a/AUX/b", false, true},
+      {u"dir\\com1.log", false, true}, {u"x/lpt5", false, true},        {u"COM\u00B9", false, true},
+      {u"lpt\u00B2.txt", false, true}, {u"Com\u00B3", false, true},
+      {u"CONSOLE", true},        {u"COM10", true},           {u"LPT0", true},         {u"COM0", true},
+      {u"auxiliary.txt", true},  {u"xcon", true},            {u"acon.txt", true},     {u"con_x", true},
+      {u"com", true},            {u"lpt.txt", true},         {u"nul1", true},         {u".con", true},
+      {u"COM\u2074", true},      {u"a\\console\\b", true},   {u"connect\\aux1.txt", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsSafeEntryPath(c.name), c.safe) << U8(c.name);
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsSafeEntryPath(c.name), c.safe) << U8(c.name);
+    EXPECT_EQ(NamesWindowsDevice(c.name), c.device) << U8(c.name);
+  }
 }
 
 TEST_F(QpkTest, ExtractRefusesNamesOutsideTheFolder) {
@@ -222,6 +244,66 @@ TEST_F(QpkTest, ExtractRefusesNamesOutsideTheFolder) {
   for (const auto& item : fs::recursive_directory_iterator(dir.Path())) {
     EXPECT_EQ(item.path().filename().string().find("evil"), std::string::npos) << item.path();
   }
+}
+
+TEST_F(QpkTest, ExtractWritesNothingForWindowsDeviceNames) {
+  // qpk create refuses such names, so the pack comes from the writer itself.
+  const std::u16string devices[] = {u"CON", u"aux.txt", u"sub\\Nul .log", u"a\\com1\\b.txt", u"LPT\u00B3"};
+  pack::PackWriter writer({.version = 3});
+  for (const auto& name : devices) writer.Add({.name = name, .content = pack::test::Ascii("device")});
+  for (const auto* name : {u"CONSOLE", u"com10.txt", u"sub\\auxiliary.txt"}) {
+    writer.Add({.name = name, .content = pack::test::Ascii("file")});
+  }
+  Bytes bytes;
+  ASSERT_TRUE(writer.Build(bytes)) << writer.Error();
+  dir.Write("devices.qpk", bytes);
+
+  const QpkRun run = Qpk({"extract", P("devices.qpk"), P("x")});
+  EXPECT_EQ(run.code, 1);
+  for (const auto& name : devices) {
+    EXPECT_NE(run.err.find("refusing the entry '" + U8(name) + "': its name has a Windows device name in it"),
+              std::string::npos)
+        << U8(name) << run.err;
+  }
+  EXPECT_NE(run.out.find("Extracted 3 of 8 entries"), std::string::npos) << run.out;
+  std::set<std::string> written;
+  for (const auto& item : fs::recursive_directory_iterator(dir.Path() / "x")) {
+    if (item.is_regular_file()) written.insert(item.path().lexically_relative(dir.Path() / "x").generic_string());
+  }
+  EXPECT_EQ(written, (std::set<std::string> {"CONSOLE", "com10.txt", "sub/auxiliary.txt"}));
+  const QpkRun help = Qpk({"extract", "--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("Windows device name as any part (CON, PRN, AUX,"), std::string::npos) << help.out;
+}
+
+// A path that the file system takes as it is: Windows makes and removes files
+// with device names only through "\\?\" paths.
+fs::path Verbatim(const fs::path& path) {
+  if constexpr (fs::path::preferred_separator == L'\\') {
+    return fs::path(L"\\\\?\\" + fs::path(path).make_preferred().wstring());
+  }
+  return path;
+}
+
+TEST_F(QpkTest, CreateRefusesWindowsDeviceNamesAndWritesNothing) {
+  struct Case {
+    std::string file;   // below root/
+    std::string entry;  // the name it would be stored under
+  };
+  const Case cases[] = {{"aux.txt", "aux.txt"}, {"lang/Con/x.txt", "lang\\Con\\x.txt"}, {"COM1", "COM1"}};
+  for (const Case& c : cases) {
+    const fs::path file = dir.Path() / "root" / fs::path(c.file);
+    fs::create_directories(Verbatim(file.parent_path()));
+    std::ofstream(Verbatim(file), std::ios::binary) << "device";
+    const QpkRun run = Qpk({"create", P("out.qpk"), P("root")});
+    EXPECT_EQ(run.code, 1) << c.file;
+    EXPECT_NE(run.err.find("its entry name '" + c.entry + "' has a Windows device name in it"), std::string::npos)
+        << c.file << run.err;
+    EXPECT_FALSE(fs::exists(dir.Path() / "out.qpk")) << c.file;
+    fs::remove(Verbatim(file));
+    if (file.parent_path() != dir.Path() / "root") fs::remove(Verbatim(file.parent_path()));
+  }
+  ASSERT_EQ(Qpk({"create", P("out.qpk"), P("root")}).code, 0) << "the folder without them";
 }
 
 TEST_F(QpkTest, UsageErrors) {
