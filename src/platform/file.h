@@ -47,6 +47,7 @@ class InputFile {
   // Fails for folders and for anything that is not there.
   [[nodiscard]] bool Open(const std::u16string& path);
   [[nodiscard]] bool IsOpen() const noexcept { return handle_ != kInvalid; }
+  // The size the file had when it was opened.
   [[nodiscard]] bool GetSize(std::uint64_t& size) const;
   [[nodiscard]] bool Seek(std::uint64_t offset);
   // Reads up to `capacity` bytes; `bytesRead` is 0 at the end of the file.
@@ -56,6 +57,7 @@ class InputFile {
  private:
   static constexpr std::intptr_t kInvalid = -1;
   std::intptr_t handle_ = kInvalid;
+  std::uint64_t size_ = 0;
 };
 
 // The whole file; fails when it cannot be opened or read, or does not fit in memory.

@@ -31,22 +31,17 @@ bool InputFile::Open(const std::u16string& path) {
   Close();
   if (path.empty()) return false;
   // Non-blocking open: a named pipe must not stall the caller until a writer
-  // appears. Only regular files are accepted; folders, pipes and devices are not.
+  // appears. Only regular files are accepted; folders, pipes and devices are
+  // not. The flag may stay: it has no effect on regular files.
   const int fd = ::open(posix::ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
     ::close(fd);
     return false;
   }
   handle_ = fd;
-  return true;
-}
-
-bool InputFile::GetSize(std::uint64_t& size) const {
-  struct stat info {};
-  if (!IsOpen() || ::fstat(static_cast<int>(handle_), &info) != 0 || info.st_size < 0) return false;
-  size = static_cast<std::uint64_t>(info.st_size);
+  size_ = static_cast<std::uint64_t>(info.st_size);
   return true;
 }
 

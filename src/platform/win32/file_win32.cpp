@@ -57,14 +57,13 @@ bool InputFile::Open(const std::u16string& path) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                               nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size {};
+  if (!GetFileSizeEx(handle, &size) || size.QuadPart < 0) {
+    CloseHandle(handle);
+    return false;
+  }
   handle_ = reinterpret_cast<std::intptr_t>(handle);
-  return true;
-}
-
-bool InputFile::GetSize(std::uint64_t& size) const {
-  LARGE_INTEGER value {};
-  if (!IsOpen() || !GetFileSizeEx(AsHandle(handle_), &value) || value.QuadPart < 0) return false;
-  size = static_cast<std::uint64_t>(value.QuadPart);
+  size_ = static_cast<std::uint64_t>(size.QuadPart);
   return true;
 }
 
