@@ -1,16 +1,36 @@
 # Shared by the benchmark scripts (sourced): timing and report lines.
 
+time_once() {  # wall time in seconds of one run of the command
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null 2>&1 || true
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+
 best_of() {  # best wall time in seconds of $runs runs of the command
-  local best=""
+  local best="" t
   for _ in $(seq "$runs"); do
-    local start end t
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    t=$(echo "$end - $start" | bc -l)
+    t=$(time_once "$@")
     if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
   done
   echo "$best"
+}
+
+# Best times of several commands run in turn, one run of each per round, so
+# that a machine whose speed drifts treats them alike. Commands are strings
+# for bash -c; sets best[0..n-1].
+best_in_turn() {
+  local i t command
+  best=()
+  for _ in $(seq "$runs"); do
+    i=0
+    for command in "$@"; do
+      t=$(time_once bash -c "$command")
+      if [ -z "${best[$i]:-}" ] || [ "$(echo "$t < ${best[$i]}" | bc -l)" = 1 ]; then best[$i]=$t; fi
+      i=$((i + 1))
+    done
+  done
 }
 
 report() {  # TOOL NAME TIME REFERENCE_NAME REFERENCE_TIME

@@ -22,29 +22,31 @@ warm() { find "$1/files" -type f -exec cat {} + > /dev/null; }
 
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
 
-compare() {  # NAME DIR [openssl]: every tool on DIR's files, with ratios
+compare() {  # NAME DIR [openssl]: every tool on DIR's files in turn, with ratios
   local name=$1 dir=$2
-  local t1 tn trhash tsum
-  t1=$(best_of "$orvex" verify "$dir/orvex.txt" --base "$dir/files" --jobs 1)
-  tn=$(best_of "$orvex" verify "$dir/orvex.txt" --base "$dir/files")
-  trhash=$(best_of bash -c "cd '$dir/files' && rhash --sha256 -c --skip-ok '$dir/sha256sum.txt'")
-  tsum=$(best_of bash -c "cd '$dir/files' && sha256sum -c --quiet '$dir/sha256sum.txt'")
+  local commands=(
+    "'$orvex' verify '$dir/orvex.txt' --base '$dir/files' --jobs 1"
+    "'$orvex' verify '$dir/orvex.txt' --base '$dir/files'"
+    "cd '$dir/files' && rhash --sha256 -c --skip-ok '$dir/sha256sum.txt'"
+    "cd '$dir/files' && sha256sum -c --quiet '$dir/sha256sum.txt'"
+  )
+  [ "${3:-}" = openssl ] && commands+=("openssl dgst -sha256 '$dir/files/big.bin'")
+  best_in_turn "${commands[@]}"
+  local t1=${best[0]} tn=${best[1]} trhash=${best[2]} tsum=${best[3]}
   report "orvex --jobs 1" "$name" "$t1" "rhash -c" "$trhash"
   report "orvex (default)" "$name" "$tn" "rhash -c" "$trhash"
   report "orvex (default)" "$name" "$tn" "orvex --jobs 1" "$t1"
   report "orvex --jobs 1" "$name" "$t1" "sha256sum -c" "$tsum"
   if [ "${3:-}" = openssl ]; then
-    local tssl
-    tssl=$(best_of openssl dgst -sha256 "$dir/files/big.bin")
-    report "orvex --jobs 1" "$name" "$t1" "openssl dgst" "$tssl"
-    report "orvex (default)" "$name" "$tn" "openssl dgst" "$tssl"
+    report "orvex --jobs 1" "$name" "$t1" "openssl dgst" "${best[4]}"
+    report "orvex (default)" "$name" "$tn" "openssl dgst" "${best[4]}"
   fi
-  printf '%-34s peak memory: --jobs 1 %s KiB, default %s KiB\n' "$name" \
+  printf '%-22s peak memory: --jobs 1 %s KiB, default %s KiB\n' "$name" \
     "$(peak_kib "$orvex" verify "$dir/orvex.txt" --base "$dir/files" --jobs 1)" \
     "$(peak_kib "$orvex" verify "$dir/orvex.txt" --base "$dir/files")"
 }
 
-echo "processors: $(nproc); runs: best of $runs"
+echo "processors: $(nproc); best of $runs rounds, the tools taking turns in each"
 
 # (a) one 1 GiB file
 big="$data/big"
