@@ -10,6 +10,7 @@ packages=(
   wine64 xvfb xauth fonts-noto-cjk imagemagick x11-utils
   libgnutls30 openssl coreutils python3 bc
   rhash time  # the verify benchmark's reference and its memory figure
+  ccache      # rebuilds of the same sources in another checkout reuse the objects
 )
 
 missing=()
