@@ -13,7 +13,7 @@ namespace orvex::verify {
 struct FileResult {
   std::u16string relativePath;
   bool exists = false;  // anything is there, a folder too
-  bool match = false;   // actualDigest == expectedDigest
+  bool match = false;   // read through, and actualDigest == expectedDigest
   std::u16string expectedDigest;
   std::u16string actualDigest;  // empty: not found, or no digest could be computed
   bool readThrough = false;     // opened and read to its end (or to the list's read size)

@@ -125,6 +125,23 @@ TEST_F(VerifyRunTest, AllOkEndsGreenWithoutABox) {
   ExpectIdleMenus();
 }
 
+// An entry with an empty digest that cannot be read (here a folder) is a
+// failure like any other, not a match of two empty digests.
+TEST_F(VerifyRunTest, UnreadableEntryWithAnEmptyDigestFailsTheRun) {
+  folder.MakeFolder("save.dat");
+  WriteList("Orvex_filelist.qpk", {{"save.dat", ""}});
+  StartWindow();
+  const std::optional<SeenDialog> box = RunToEnd();
+  EXPECT_TRUE(box) << "the warning box";
+  const std::wstring memo = MemoText();
+  EXPECT_EQ(memo.find(L"match : save.dat"), std::wstring::npos) << Narrow(memo);
+  EXPECT_NE(memo.find(L"[BROKEN]    save.dat\r\n"), std::wstring::npos) << Narrow(memo);
+  EXPECT_NE(memo.find(L"[Result] OK: 0  /  Broken: 1  /  Not Found: 0  /  Total: 1\r\n"), std::wstring::npos);
+  EXPECT_EQ(mainWindow->summary.brokenCount, 1);
+  EXPECT_EQ(Title(), L"File Integrity Check - ERROR");
+  ExpectBars(1000, 0x5050FF);
+}
+
 TEST_F(VerifyRunTest, HiddenOkFilesAreCountedRecordedAndShownByTheirFilter) {
   folder.Write("Orvex.dat", "[App]\r\nShowOkFiles=0\r\n");
   folder.Write("a.bin", "abc");

@@ -229,6 +229,23 @@ TEST_F(VerifyRunTest, JsonReportTellsEveryStatusApart) {
   EXPECT_TRUE(Contains(dir.Read("j/report.json"), "\\u0001"));
 }
 
+// An empty expected digest must not let a file that cannot be read pass: the
+// text, the counts, the exit status and the report all call it a failure.
+TEST_F(VerifyRunTest, UnreadableEntryWithAnEmptyDigestFails) {
+  dir.MakeFolder("e/save.dat");
+  const std::string list = Utf8(dir.Write("e/list.txt", "save.dat=\r\n"));
+  const CliRun text = Verify(list, {});
+  EXPECT_EQ(text.code, 1);
+  EXPECT_FALSE(Contains(text.out, "match : save.dat")) << text.out;
+  EXPECT_TRUE(Contains(text.out, "[BROKEN]    save.dat\n  Detected a broken file.\n  Expected: \n  Actual:   \n")) << text.out;
+  EXPECT_TRUE(Contains(text.out, "[Result] OK: 0  /  Broken: 1  /  Not Found: 0  /  Total: 1")) << text.out;
+
+  const CliRun json = Verify(list, {"--json", "-"});
+  EXPECT_EQ(json.code, 1);
+  const Json report = ParseReport(json.out);
+  EXPECT_EQ(report["files"][0]["status"], "unreadable");
+}
+
 TEST_F(VerifyRunTest, JsonReportToStandardOutputReplacesTheLines) {
   dir.Write("j/a.txt", "abc");
   dir.Write("j/more.txt", "abc");

@@ -45,7 +45,7 @@ TEST_F(EntryVerifyTest, Outcomes) {
       {"trailing blank never matches", u"data\\a.pak", good + u" ", 0, true, false, true},
       {"missing file", u"data\\missing.pak", good, 0, false, false, false},
       {"folder is broken, not missing", u"data\\folder", good, 0, true, false, false},
-      {"folder with empty digest is ok", u"data\\folder", u"", 0, true, true, false},
+      {"folder with empty digest is broken", u"data\\folder", u"", 0, true, false, false},
       {"empty file with empty-input digest", u"data\\empty.bin", kEmptyDigest, 0, true, true, true},
       {"read size covers only a prefix", u"data\\a.pak", ExpectedDigest(content, 1024), 1024, true, true, true},
       {"read size makes full digest wrong", u"data\\a.pak", good, 1024, true, false, true},

@@ -43,6 +43,21 @@ TEST(FileSharing, WriterHeldFileHasNoDigestAndIsBroken) {
   EXPECT_TRUE(r.actualDigest.empty());
 }
 
+TEST(FileSharing, FileHeldWithoutSharingNeverMatchesAnEmptyDigest) {
+  test::TempDir dir;
+  const auto path = dir.Write("save.dat", "abc");
+  OpenHandle owner(path, GENERIC_READ, 0);
+  ASSERT_TRUE(owner.Valid());
+
+  HashList list;
+  list.entries = {{u"save.dat", u""}};
+  FileHasher hasher;
+  const FileResult r = VerifyListEntry(list, dir.Text(), 0, hasher, nullptr);
+  EXPECT_FALSE(r.IsOk());
+  EXPECT_TRUE(r.IsBroken());
+  EXPECT_TRUE(r.IsUnreadable());
+}
+
 TEST(FileSharing, OtherReadersDoNotBlockHashing) {
   test::TempDir dir;
   const auto path = dir.Write("shared.bin", "abc");
