@@ -1,12 +1,42 @@
 // Windows-style path text helpers.
 #include "text/path_text.h"
 
+#include <vector>
+
 namespace orvex::text {
 namespace {
 
 constexpr std::u16string_view kSeparators = u"\\/";
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool IsDrivePath(std::u16string_view path) {
+  return path.size() >= 3 && path[1] == u':' && IsSeparator(path[2]) &&
+         ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
+}
+
+bool IsDevicePath(std::u16string_view path) {
+  return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == u'?' || path[2] == u'.') &&
+         IsSeparator(path[3]);
+}
+
+bool IsNetworkPath(std::u16string_view path) {
+  return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]) &&
+         !IsDevicePath(path);
+}
+
+// The parts between separators, empty ones left out.
+std::vector<std::u16string_view> SplitParts(std::u16string_view path) {
+  std::vector<std::u16string_view> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of(kSeparators, start);
+    if (end == std::u16string_view::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
 
 }  // namespace
 
@@ -37,6 +67,40 @@ void DropTrailingSeparators(std::u16string& folder) {
   while (folder.size() > 1 && IsSeparator(folder.back()) && !(folder.size() == 3 && folder[1] == u':')) {
     folder.pop_back();
   }
+}
+
+bool IsFullPath(std::u16string_view path) {
+  return IsDrivePath(path) || IsNetworkPath(path) || IsDevicePath(path);
+}
+
+std::u16string ExtendedLengthPath(std::u16string_view path) {
+  const bool drive = IsDrivePath(path);
+  if (path.size() < kExtendedPathThreshold || !(drive || IsNetworkPath(path))) return std::u16string(path);
+  std::vector<std::u16string_view> parts = SplitParts(path);
+  std::u16string result;
+  std::size_t rootParts = 0;
+  if (drive) {
+    result = u"\\\\?\\";
+    rootParts = 1;  // "C:"
+  } else {
+    result = u"\\\\?\\UNC\\";
+    rootParts = 2;  // server and share
+  }
+  std::vector<std::u16string_view> kept;
+  for (std::u16string_view part : parts) {
+    if (kept.size() >= rootParts && part == u".") continue;
+    if (kept.size() >= rootParts && part == u"..") {
+      if (kept.size() > rootParts) kept.pop_back();
+      continue;
+    }
+    kept.push_back(part);
+  }
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) result += u'\\';
+    result += kept[i];
+  }
+  if (drive && kept.size() == 1) result += u'\\';  // the drive's root keeps its separator
+  return result;
 }
 
 }  // namespace orvex::text

@@ -25,4 +25,23 @@ namespace orvex::text {
 // Removes trailing separators, except from a root such as "C:\" or "/".
 void DropTrailingSeparators(std::u16string& folder);
 
+// A drive path with its root separator ("C:\..."), a network path
+// ("\\server\...") or a device path ("\\?\...", "\\.\..."): one that no
+// current folder or current drive changes.
+[[nodiscard]] bool IsFullPath(std::u16string_view path);
+
+// Full paths of this many characters or more are handed to the Windows file
+// functions in their extended form: MAX_PATH (260) less the 12 characters that
+// creating a folder keeps free for an 8.3 file name.
+inline constexpr std::size_t kExtendedPathThreshold = 248;
+
+// The extended-length form ("\\?\C:\..." or "\\?\UNC\server\share\...") of a
+// drive or network path of kExtendedPathThreshold characters or more, which
+// no Windows path limit applies to. The prefix turns off Windows' own
+// clean-up of the path, so it is done here first: "/" becomes "\", empty and
+// "." parts are dropped, ".." takes back one part but never the drive or the
+// share, and no separator is left at the end. Any other path (shorter, relative,
+// or already a "\\?\" or "\\.\" path) is returned as it stands.
+[[nodiscard]] std::u16string ExtendedLengthPath(std::u16string_view path);
+
 }  // namespace orvex::text

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/file.h"
+#include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
 
 namespace orvex::platform {
@@ -13,7 +14,7 @@ HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 
 bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
   if (path.empty()) return false;
-  const DWORD value = GetFileAttributesW(win32::Wide(path));
+  const DWORD value = GetFileAttributesW(win32::Wide(win32::NativePath(path)));
   if (value == INVALID_FILE_ATTRIBUTES) return false;
   attributes.isDirectory = (value & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return true;
@@ -23,7 +24,7 @@ bool GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
   if (path.empty()) return false;
   // No access rights are asked for: only the file's information is read, so
   // the open succeeds even while another process writes the file.
-  HANDLE handle = CreateFileW(win32::Wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+  HANDLE handle = CreateFileW(win32::Wide(win32::NativePath(path)), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info {};
@@ -53,7 +54,7 @@ bool InputFile::Open(const std::u16string& path) {
   // Read-only sharing: a writer elsewhere makes the open fail, and nobody may
   // start writing while we read. Folders cannot be opened without
   // FILE_FLAG_BACKUP_SEMANTICS, so they fail here as they should.
-  HANDLE handle = CreateFileW(win32::Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  HANDLE handle = CreateFileW(win32::Wide(win32::NativePath(path)), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                               nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/folder.h"
+#include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
 
 namespace orvex::platform {
@@ -13,7 +14,7 @@ bool ListInto(const std::u16string& folder, const std::u16string& prefix, bool r
               std::vector<std::u16string>& out) {
   WIN32_FIND_DATAW found {};
   const std::u16string pattern = folder + u"\\*";
-  HANDLE search = FindFirstFileW(win32::Wide(pattern), &found);
+  HANDLE search = FindFirstFileW(win32::Wide(win32::NativePath(pattern)), &found);
   if (search == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   bool ok = true;
   do {
@@ -37,7 +38,7 @@ bool ListInto(const std::u16string& folder, const std::u16string& prefix, bool r
 
 bool ListSorted(const std::u16string& root, bool recursive, std::vector<std::u16string>& files) {
   files.clear();
-  const DWORD attributes = root.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(win32::Wide(root));
+  const DWORD attributes = root.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(win32::Wide(win32::NativePath(root)));
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
       !ListInto(root, u"", recursive, files)) {
     files.clear();
@@ -73,9 +74,9 @@ bool CreateFolders(const std::u16string& path) {
     if (at != native.size() && native[at] != u'\\') continue;
     if (at == 0) continue;
     const std::u16string part = native.substr(0, at);
-    if (!CreateDirectoryW(win32::Wide(part), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (!CreateDirectoryW(win32::Wide(win32::NativePath(part)), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
   }
-  const DWORD attributes = GetFileAttributesW(win32::Wide(native));
+  const DWORD attributes = GetFileAttributesW(win32::Wide(win32::NativePath(native)));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 

@@ -1,10 +1,12 @@
 // What Orvex.exe carries: icon group 100 with its four sizes, the manifest
 // asking for version 6 of the common controls, and the version information
-// in Japanese and English.
+// in Japanese and English; and the manifests of every program declaring that
+// paths of 260 characters and more are fine.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,6 +65,27 @@ TEST_F(ProgramTest, CarriesItsIconManifestAndVersion) {
   EXPECT_NE(manifest.find("version=\"6.0.0.0\""), std::string::npos);
   EXPECT_EQ(manifest.find("dpiAware"), std::string::npos) << "the layout does not scale";
   FreeLibrary(module);
+}
+
+TEST_F(ProgramTest, EveryProgramDeclaresLongPaths) {
+  std::vector<std::wstring> programs {exePath};
+  const char* consoles = std::getenv("ORVEX_CONSOLE_EXES");
+  ASSERT_NE(consoles, nullptr);
+  std::wstring rest = WideFromUtf8(consoles);
+  for (std::size_t semicolon; (semicolon = rest.find(L';')) != std::wstring::npos; rest.erase(0, semicolon + 1)) {
+    programs.push_back(rest.substr(0, semicolon));
+  }
+  programs.push_back(rest);
+  ASSERT_EQ(programs.size(), 3u);
+  for (const std::wstring& program : programs) {
+    HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr) << Narrow(program);
+    const std::string manifest = ResourceBytes(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    EXPECT_NE(manifest.find("<ws2:longPathAware>true</ws2:longPathAware>"), std::string::npos) << Narrow(program);
+    EXPECT_NE(manifest.find("http://schemas.microsoft.com/SMI/2016/WindowsSettings"), std::string::npos)
+        << Narrow(program);
+    FreeLibrary(module);
+  }
 }
 
 std::wstring VersionString(const std::vector<char>& info, const std::wstring& table, const std::wstring& name) {

@@ -1,0 +1,14 @@
+// The one road from the core's path text to a Win32 file function: long paths
+// go in their extended form, so no 260-character limit applies to them.
+#pragma once
+
+#include <string>
+
+namespace orvex::platform::win32 {
+
+// `path` as it stands while its full form is shorter than the limit; otherwise
+// the cleaned-up "\\?\" form of its full path (a relative path is first made
+// full against the current folder).
+[[nodiscard]] std::u16string NativePath(const std::u16string& path);
+
+}  // namespace orvex::platform::win32
