@@ -31,14 +31,21 @@ class AtomicFileWriter {
   // Flushes the bytes to disk and replaces the target; false when any step
   // since Begin failed.
   [[nodiscard]] bool Commit();
+  // The system's reason for the last failure of Begin, Append or Commit.
+  [[nodiscard]] const std::u16string& FailureReason() const noexcept { return failure_; }
 
  private:
+  // Keeps the reason for `code` (a system error code) and gives up the write.
+  bool Fail(int code);
   void Discard() noexcept;
   struct State;
   std::unique_ptr<State> state_;
+  std::u16string failure_;
 };
 
-// Creates or replaces `path` with exactly `bytes`, as one AtomicFileWriter.
-[[nodiscard]] bool WriteFileAtomically(const std::u16string& path, std::span<const std::uint8_t> bytes);
+// Creates or replaces `path` with exactly `bytes`, as one AtomicFileWriter;
+// on failure `failureReason`, when given, receives the system's reason.
+[[nodiscard]] bool WriteFileAtomically(const std::u16string& path, std::span<const std::uint8_t> bytes,
+                                       std::u16string* failureReason = nullptr);
 
 }  // namespace orvex::platform

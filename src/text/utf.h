@@ -15,6 +15,10 @@ namespace orvex::text {
 // Unpaired surrogates become U+FFFD.
 [[nodiscard]] std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// True when `utf16` holds a surrogate without its partner: text that no
+// UTF-8 can carry (Windows file names may hold one).
+[[nodiscard]] bool HasUnpairedSurrogate(std::u16string_view utf16);
+
 // Plain ASCII literal to UTF-16, for fixed texts.
 [[nodiscard]] std::u16string Ascii(std::string_view ascii);
 

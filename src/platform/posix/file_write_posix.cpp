@@ -51,7 +51,6 @@ struct AtomicFileWriter::State {
   int fd = -1;
   bool replaces = false;
   mode_t mode = 0;
-  bool ok = true;
 };
 
 AtomicFileWriter::AtomicFileWriter() = default;
@@ -60,7 +59,8 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 bool AtomicFileWriter::Begin(const std::u16string& path) {
   Discard();
-  if (path.empty()) return false;
+  failure_.clear();
+  if (path.empty()) return Fail(ENOENT);
   auto state = std::make_unique<State>();
   state->target = posix::ToNativePath(path);
 
@@ -68,39 +68,37 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
   // Windows: a file the caller may not write stays untouched.
   struct stat existing {};
   state->replaces = ::stat(state->target.c_str(), &existing) == 0;
-  if (state->replaces && (S_ISDIR(existing.st_mode) || ::access(state->target.c_str(), W_OK) != 0)) return false;
+  if (state->replaces && S_ISDIR(existing.st_mode)) return Fail(EISDIR);
+  if (state->replaces && ::access(state->target.c_str(), W_OK) != 0) return Fail(errno);
   state->mode = existing.st_mode & 07777;
 
   static std::atomic<unsigned> counter {0};
   for (int attempt = 0; attempt < 100 && state->fd < 0; ++attempt) {
     state->temp = state->target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     state->fd = ::open(state->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (state->fd < 0 && errno != EEXIST) return false;
+    if (state->fd < 0 && errno != EEXIST) return Fail(errno);
   }
-  if (state->fd < 0) return false;
+  if (state->fd < 0) return Fail(EEXIST);
   state_ = std::move(state);
   return true;
 }
 
 bool AtomicFileWriter::Append(std::span<const std::uint8_t> bytes) {
-  if (!state_ || !state_->ok) return false;
-  state_->ok = WriteAll(state_->fd, bytes);
-  return state_->ok;
+  if (!state_) return false;
+  if (!WriteAll(state_->fd, bytes)) return Fail(errno);
+  return true;
 }
 
 bool AtomicFileWriter::Commit() {
   if (!state_) return false;
   State& state = *state_;
-  bool ok = state.ok;
-  if (ok && state.replaces) ok = ::fchmod(state.fd, state.mode) == 0;
-  if (ok) ok = ::fsync(state.fd) == 0;
-  if (::close(state.fd) != 0) ok = false;
+  int error = 0;
+  if (state.replaces && ::fchmod(state.fd, state.mode) != 0) error = errno;
+  if (error == 0 && ::fsync(state.fd) != 0) error = errno;
+  if (::close(state.fd) != 0 && error == 0) error = errno;
   state.fd = -1;
-  if (ok) ok = ::rename(state.temp.c_str(), state.target.c_str()) == 0;
-  if (!ok) {
-    Discard();
-    return false;
-  }
+  if (error == 0 && ::rename(state.temp.c_str(), state.target.c_str()) != 0) error = errno;
+  if (error != 0) return Fail(error);
   SyncFolder(FolderOf(state.target));
   state_.reset();
   return true;

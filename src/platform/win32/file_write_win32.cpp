@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/file_write.h"
+#include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
 
 namespace orvex::platform {
@@ -30,7 +31,6 @@ struct AtomicFileWriter::State {
   std::u16string temp;
   HANDLE file = INVALID_HANDLE_VALUE;
   DWORD attributes = INVALID_FILE_ATTRIBUTES;  // the replaced file's
-  bool ok = true;
 };
 
 AtomicFileWriter::AtomicFileWriter() = default;
@@ -39,55 +39,61 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 bool AtomicFileWriter::Begin(const std::u16string& path) {
   Discard();
-  if (path.empty()) return false;
+  failure_.clear();
+  if (path.empty()) return Fail(ERROR_INVALID_NAME);
   auto state = std::make_unique<State>();
   state->target = path;
-  state->attributes = GetFileAttributesW(win32::Wide(path));
+  state->attributes = GetFileAttributesW(win32::Wide(win32::NativePath(path)));
   // MoveFileExW would replace a read-only file's name; opening it for writing
   // would not, and neither does this.
   if (state->attributes != INVALID_FILE_ATTRIBUTES &&
       (state->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return false;
+    return Fail(ERROR_ACCESS_DENIED);
   }
 
   static std::atomic<unsigned> counter {0};
   for (int attempt = 0; attempt < 100 && state->file == INVALID_HANDLE_VALUE; ++attempt) {
     const std::string tag = ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
     state->temp = path + std::u16string(tag.begin(), tag.end());
-    state->file = CreateFileW(win32::Wide(state->temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    state->file = CreateFileW(win32::Wide(win32::NativePath(state->temp)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (state->file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+    if (state->file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+      return Fail(static_cast<int>(GetLastError()));
+    }
   }
-  if (state->file == INVALID_HANDLE_VALUE) return false;
+  if (state->file == INVALID_HANDLE_VALUE) return Fail(ERROR_FILE_EXISTS);
   state_ = std::move(state);
   return true;
 }
 
 bool AtomicFileWriter::Append(std::span<const std::uint8_t> bytes) {
-  if (!state_ || !state_->ok) return false;
-  state_->ok = WriteAll(state_->file, bytes);
-  return state_->ok;
+  if (!state_) return false;
+  if (!WriteAll(state_->file, bytes)) return Fail(static_cast<int>(GetLastError()));
+  return true;
 }
 
 bool AtomicFileWriter::Commit() {
   if (!state_) return false;
   State& state = *state_;
-  bool ok = state.ok && FlushFileBuffers(state.file) != 0;
-  if (!CloseHandle(state.file)) ok = false;
+  DWORD error = ERROR_SUCCESS;
+  bool ok = FlushFileBuffers(state.file) != 0;
+  if (!ok) error = GetLastError();
+  if (!CloseHandle(state.file) && ok) {
+    ok = false;
+    error = GetLastError();
+  }
   state.file = INVALID_HANDLE_VALUE;
   if (ok && state.attributes != INVALID_FILE_ATTRIBUTES) {
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if ((state.attributes & kKept) != 0) SetFileAttributesW(win32::Wide(state.temp), state.attributes & kKept);
+    if ((state.attributes & kKept) != 0) SetFileAttributesW(win32::Wide(win32::NativePath(state.temp)), state.attributes & kKept);
   }
   if (ok) {
-    ok = MoveFileExW(win32::Wide(state.temp), win32::Wide(state.target),
+    ok = MoveFileExW(win32::Wide(win32::NativePath(state.temp)), win32::Wide(win32::NativePath(state.target)),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) error = GetLastError();
   }
-  if (!ok) {
-    Discard();
-    return false;
-  }
+  if (!ok) return Fail(static_cast<int>(error));
   state_.reset();
   return true;
 }
@@ -95,7 +101,7 @@ bool AtomicFileWriter::Commit() {
 void AtomicFileWriter::Discard() noexcept {
   if (!state_) return;
   if (state_->file != INVALID_HANDLE_VALUE) CloseHandle(state_->file);
-  DeleteFileW(win32::Wide(state_->temp));
+  DeleteFileW(win32::Wide(win32::NativePath(state_->temp)));
   state_.reset();
 }
 

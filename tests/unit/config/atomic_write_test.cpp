@@ -56,14 +56,21 @@ TEST(AtomicWrite, FailedReplaceKeepsTheOldTarget) {
   AppIni ini;
   ini.iniPath = IniPathFor(dir.Text());
   EXPECT_FALSE(WriteIniTemplate(ini));
-  EXPECT_FALSE(platform::WriteFileAtomically(ini.iniPath, std::vector<std::uint8_t>(10, 'x')));
+  std::u16string reason;
+  EXPECT_FALSE(platform::WriteFileAtomically(ini.iniPath, std::vector<std::uint8_t>(10, 'x'), &reason));
+  EXPECT_FALSE(reason.empty()) << "the system's reason is handed on";
   EXPECT_EQ(dir.Read("Orvex.dat/inside.txt"), "keep");
   EXPECT_EQ(Names(dir.Path()), std::vector<std::string> {"Orvex.dat"});
 }
 
 TEST(AtomicWrite, MissingFolderFailsWithoutCreatingAnything) {
   test::TempDir dir;
-  EXPECT_FALSE(platform::WriteFileAtomically(dir.Join("missing/f.bin"), std::vector<std::uint8_t>(3, 'x')));
+  platform::AtomicFileWriter writer;
+  EXPECT_FALSE(writer.Begin(dir.Join("missing/f.bin")));
+  EXPECT_FALSE(writer.FailureReason().empty());
+  std::u16string reason;
+  EXPECT_FALSE(platform::WriteFileAtomically(dir.Join("missing/f.bin"), std::vector<std::uint8_t>(3, 'x'), &reason));
+  EXPECT_EQ(reason, writer.FailureReason()) << "the same failure, the same words";
   EXPECT_TRUE(Names(dir.Path()).empty());
   EXPECT_FALSE(platform::WriteFileAtomically(u"", std::vector<std::uint8_t>(3, 'x')));
 }
