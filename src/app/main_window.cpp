@@ -113,7 +113,22 @@ LRESULT CALLBACK MainWindow::StaticWndProc(HWND hwnd, UINT message, WPARAM wPara
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   self->window = hwnd;
-  return self->WndProc(hwnd, message, wParam, lParam);
+  // No exception may cross into the system's code that called us: a handler
+  // that fails (out of memory, say) is told in the log and the window goes on.
+  try {
+    return self->WndProc(hwnd, message, wParam, lParam);
+  } catch (...) {
+    self->OnHandlerFailure();
+    return 0;
+  }
+}
+
+void MainWindow::OnHandlerFailure() noexcept {
+  try {
+    AppendLog(u"[Error] Not enough memory or another failure: the last action did not complete.");
+  } catch (...) {
+    // Nothing more can be told; the window stays as it is.
+  }
 }
 
 LRESULT MainWindow::OnClose() {

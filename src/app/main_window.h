@@ -77,6 +77,8 @@ class MainWindow {
   void ShowSettingsBox();
 
   LRESULT OnClose();
+  // A handler ended by an exception.
+  void OnHandlerFailure() noexcept;
 
   // The verify run.
   void StartVerify();
@@ -87,8 +89,9 @@ class MainWindow {
 
   // The tools.
   void StartMakeHashedList();
-  // The maker's end; the log, title and status keep what its start wrote.
-  void OnMakeDone();
+  // The maker's end (its WM_MAKE_DONE code); after success the log, title and
+  // status keep what its start wrote, a list not written is told.
+  void OnMakeDone(std::int32_t code);
   void StartWatch(const std::u16string& folder);
   void StopWatch();
   void ComparePrevious();
@@ -131,6 +134,7 @@ class MainWindow {
   UniqueHandle watchThread;
   UniqueHandle watchStopEvent;
   std::u16string watchFolder;
+  std::u16string makeListPath;  // where the running or last list maker writes
   std::vector<verify::FileResult> previousResults;
   // The running worker's road to the window; null when none runs.
   std::shared_ptr<WorkerChannel> workerChannel;

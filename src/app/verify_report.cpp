@@ -24,6 +24,7 @@ namespace place = config::text_place;
 constexpr int kMessagesPerPass = 256;
 // The done message comes after the worker's last post, so it ends at once.
 constexpr DWORD kFinishedWorkerWaitMs = 5000;
+constexpr std::u16string_view kRunFailedLog = u"[Error] The run stopped: ";
 
 }  // namespace
 
@@ -124,11 +125,21 @@ void MainWindow::FinishWorker() {
 
 void MainWindow::OnVerifyDone(std::int32_t code) {
   if (isClosing) return;
+  const std::u16string failure = code == kDoneFailed && workerChannel ? workerChannel->Failure() : u"";
   FinishWorker();
   SetLabelText(u"");
 
   const std::uint64_t elapsed = platform::TickMilliseconds() - runStartTick;
   for (const std::u16string& line : RunFooterLines(Text(place::kVerifyDoneLog), FormatTimestamp(CurrentLocalTime()), elapsed)) AddInfoLine(line);
+  if (code == kDoneFailed) {
+    // What was shown stays; the run counts for nothing and says why it ended.
+    AddInfoLine(std::u16string(kRunFailedLog) + failure);
+    SetStatusText(0, u"Error");
+    SetTitleSuffix(u" - ERROR");
+    SetBarsColour(kBarRed);
+    ShowErrorBox(std::u16string(kRunFailedLog) + failure);
+    return;
+  }
   if (code < 0) {
     SetProgress(0, 0);
     AddInfoLine(Text(place::kCancelLog));

@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/run_text.h"
 #include "app/window_messages.h"
+#include "app/worker_guard.h"
 #include "config/settings_text.h"
 #include "platform/clock.h"
 #include "verify/entry_verify.h"
@@ -42,10 +43,11 @@ void RunVerify(const VerifyJob& job) {
   for (std::int32_t i = 0; i < total; ++i) {
     if (channel.Closing()) return;
     if (channel.CancelRequested()) {
-      channel.PostDone(WM_VERIFY_DONE, static_cast<WPARAM>(-1));
+      channel.PostDone(WM_VERIFY_DONE, static_cast<WPARAM>(kDoneCancelled));
       return;
     }
     if (!channel.PostReliably(WM_VERIFY_FILE_START, std::make_unique<FileStartInfo>(FileStartInfo {i, total}))) return;
+    BeforeEachFile(i);
     verify::FileResult result =
         verify::VerifyListEntry(job.list, job.baseFolder, static_cast<std::size_t>(i), hasher, onBytes);
     if (!result.IsOk()) ++failures;
@@ -58,7 +60,7 @@ void RunVerify(const VerifyJob& job) {
 
 DWORD WINAPI VerifyThreadProc(void* parameter) {
   const std::unique_ptr<VerifyJob> job(static_cast<VerifyJob*>(parameter));
-  RunVerify(*job);
+  RunGuarded(*job->channel, WM_VERIFY_DONE, [&job] { RunVerify(*job); });
   return 0;
 }
 
@@ -85,6 +87,9 @@ void MainWindow::StartVerify() {
                           hashList.entries.size(), appIni.iniPath, dataSource.IsPackOpen(), listPath,
                           userConfig.fontName, userConfig.fontSize, appIni.showOkFiles};
   for (const std::u16string& line : RunHeaderLines(header)) AddInfoLine(line);
+  // The worker's own copy of the list is made first: a list too large to copy
+  // fails here, before the window has changed into its running state.
+  auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, hashList, baseFolder});
 
   isRunning = true;
   ResetEvent(cancelEvent.get());
@@ -94,9 +99,8 @@ void MainWindow::StartVerify() {
 
   workerChannel = WorkerChannel::Create(window, cancelEvent.get());
   if (workerChannel) {
-    workerThread =
-        StartThread(VerifyThreadProc, std::make_unique<VerifyJob>(VerifyJob {workerChannel, hashList, baseFolder}),
-                    kWorkerStackSize);
+    job->channel = workerChannel;
+    workerThread = StartThread(VerifyThreadProc, std::move(job), kWorkerStackSize);
   }
   if (!workerThread) {
     workerChannel.reset();
@@ -107,7 +111,7 @@ void MainWindow::StartVerify() {
 }
 
 void MainWindow::ReleaseWorker(DWORD timeoutMs) {
-  if (workerThread) WaitForSingleObject(workerThread.get(), timeoutMs);
+  if (workerThread) WaitForWorker(workerThread.get(), timeoutMs);
   workerThread.reset();
   workerChannel.reset();
 }

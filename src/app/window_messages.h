@@ -41,7 +41,11 @@ inline constexpr int kFileProgressBarId = 303;
 inline constexpr int kProgressLabelId = 304;
 inline constexpr int kTotalProgressBarId = 304;
 
-// wParam: failed file count, or -1 when cancelled. No payload.
+// The done messages' codes below 0; WorkerChannel::Failure tells why a run failed.
+inline constexpr std::int32_t kDoneCancelled = -1;
+inline constexpr std::int32_t kDoneFailed = -2;
+
+// wParam: failed file count, kDoneCancelled or kDoneFailed. No payload.
 inline constexpr UINT WM_VERIFY_DONE = WM_USER + 2;
 // lParam: FileStartInfo*.
 inline constexpr UINT WM_VERIFY_FILE_START = WM_USER + 3;
@@ -52,7 +56,8 @@ inline constexpr UINT WM_VERIFY_FILE_PROGRESS = WM_USER + 5;
 // The list maker's: lParam FileStartInfo*; the maker's results come as
 // WM_VERIFY_FILE_RESULT.
 inline constexpr UINT WM_MAKE_FILE_START = WM_USER + 6;
-// wParam: the number of files, or -1 when cancelled in the first pass. No payload.
+// wParam: the number of files, kDoneCancelled, or kDoneFailed when the list
+// was not written. No payload.
 inline constexpr UINT WM_MAKE_DONE = WM_USER + 7;
 
 struct FileStartInfo {

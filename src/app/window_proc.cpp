@@ -43,7 +43,7 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       OnWorkerMessages(message, lParam);
       return 0;
     case WM_MAKE_DONE:
-      OnMakeDone();
+      OnMakeDone(static_cast<std::int32_t>(wParam));
       return 0;
     default:
       return DefWindowProcW(hwnd, message, wParam, lParam);

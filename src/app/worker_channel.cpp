@@ -68,8 +68,34 @@ bool WorkerChannel::PostOrRetry(UINT message, void* payload) noexcept {
 }
 
 void WorkerChannel::PostDone(UINT message, WPARAM code) {
-  if (closing_) return;
-  if (!Post(message, code, nullptr)) SendMessageW(window_, message, code, 0);
+  // A post refused because the window began closing in the meantime must not
+  // turn into a send: the closing window is waiting for this thread.
+  if (Post(message, code, nullptr) || closing_) return;
+  SendMessageW(window_, message, code, 0);
+}
+
+void WorkerChannel::SetFailure(std::u16string reason) {
+  const std::lock_guard<std::mutex> lock(failureLock_);
+  failure_ = std::move(reason);
+}
+
+std::u16string WorkerChannel::Failure() const {
+  const std::lock_guard<std::mutex> lock(failureLock_);
+  return failure_;
+}
+
+bool WaitForWorker(HANDLE thread, DWORD timeoutMs) noexcept {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  for (;;) {
+    const ULONGLONG now = GetTickCount64();
+    const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+    const DWORD woke = MsgWaitForMultipleObjects(1, &thread, FALSE, left, QS_SENDMESSAGE);
+    if (woke == WAIT_OBJECT_0) return true;
+    if (woke != WAIT_OBJECT_0 + 1) return false;
+    // Peeking delivers the sent messages; nothing posted is taken.
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
 }
 
 void WorkerChannel::Close() noexcept {

@@ -18,6 +18,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "app/win32_handles.h"
 
@@ -53,6 +55,8 @@ class WorkerChannel {
   }
   // The run's end: posted, or sent when the post fails; nothing once closing.
   void PostDone(UINT message, WPARAM code);
+  // Why the work failed, told before PostDone with kDoneFailed.
+  void SetFailure(std::u16string reason);
 
   [[nodiscard]] bool CancelRequested() const noexcept;
   [[nodiscard]] bool Closing() const noexcept { return closing_.load(); }
@@ -60,6 +64,8 @@ class WorkerChannel {
   // Window side: a slotted message has been handled.
   void ReleaseSlot() noexcept;
   void Close() noexcept;
+  // What SetFailure told; read once the done message has arrived.
+  [[nodiscard]] std::u16string Failure() const;
 
  private:
   WorkerChannel() = default;
@@ -80,10 +86,17 @@ class WorkerChannel {
   UniqueHandle slotFreed_;
   std::atomic<bool> closing_ {false};
   std::uint64_t lastReport_ = 0;  // the worker's own
+  mutable std::mutex failureLock_;
+  std::u16string failure_;
 };
 
 // A worker's stack: 1 MiB.
 inline constexpr SIZE_T kWorkerStackSize = 0x100000;
+
+// Waits at most `timeoutMs` for `thread` to end while handling the messages
+// other threads send to this one: a worker inside a send to the waiting window
+// would otherwise hold the wait to its end. True when the thread ended.
+bool WaitForWorker(HANDLE thread, DWORD timeoutMs) noexcept;
 
 // Starts `entry` on a new thread (stack 0: the default) and hands it `job`,
 // which the thread then owns. Null when no thread can be made; the job is

@@ -1,7 +1,10 @@
 // Make hashed list: the SHA-256 of every file of one folder, written to
 // "Orvex_filelist.qpk" in the program's folder as "digest *name" lines. Each
 // file is reported to the window like a verify run's result; the worker is
-// the verify run's slot, so the two never run together.
+// the verify run's slot, so the two never run together. Every file is hashed
+// once, so the log and the list always show the same digest; the list
+// replaces the old one only once every line is there, so a cancel, a close
+// or a failure leaves the old list as it was.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -12,9 +15,12 @@
 
 #include "app/main_window.h"
 #include "app/window_messages.h"
+#include "app/worker_guard.h"
 #include "config/resolve_path.h"
 #include "config/settings_text.h"
-#include "platform/win32/wide.h"
+#include "platform/file.h"
+#include "platform/file_write.h"
+#include "platform/folder.h"
 #include "text/path_text.h"
 #include "text/utf.h"
 #include "verify/entry_verify.h"
@@ -23,70 +29,96 @@
 namespace orvex::app {
 namespace {
 
-using platform::win32::Wide;
-
 constexpr std::u16string_view kFolderNotFound = u"フォルダが見つかりません: ";
 constexpr std::u16string_view kThreadFailed = u"スレッド作成失敗";
+constexpr std::u16string_view kListNotWrittenLog = u"[Error] The hashed list was not written: ";
+constexpr std::u16string_view kListNotWrittenBox = u"The hashed list could not be written.";
 
 struct MakeListJob {
   std::shared_ptr<WorkerChannel> channel;
-  std::vector<std::u16string> files;  // full paths, in listing order
+  std::u16string folder;
+  std::vector<std::u16string> names;  // the folder's own files, sorted
   std::u16string outputPath;
 };
 
-// The folder's own files (not its subfolders), hidden and system files too,
-// in the order the listing gives them. False when the listing cannot start.
-bool ListFolderFiles(const std::u16string& folder, std::vector<std::u16string>& files) {
-  const std::u16string pattern = folder + u"\\*";
-  WIN32_FIND_DATAW entry {};
-  HANDLE search = FindFirstFileW(Wide(pattern), &entry);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  do {
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      files.push_back(folder + u"\\" + platform::win32::FromWide(entry.cFileName));
-    }
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
-  return true;
+// The list's own line keeps an empty digest: a list cannot hold its own
+// digest, and the old list being replaced is no file to vouch for. Found by
+// identity, so another spelling of the program's folder still finds it.
+bool IsTheListItself(const std::u16string& file, const std::u16string& outputPath) {
+  if (platform::NameComparisonKey(text::FileNamePart(file)) !=
+      platform::NameComparisonKey(text::FileNamePart(outputPath))) {
+    return false;
+  }
+  platform::FileIdentity fileIdentity, listIdentity;
+  return platform::GetFileIdentity(file, fileIdentity) && platform::GetFileIdentity(outputPath, listIdentity) &&
+         fileIdentity == listIdentity;
 }
 
-// The second pass: the file is opened without sharing, so nothing else reads
-// a half-written list. A cancel stops the writing and leaves the lines so far.
-void WriteList(const MakeListJob& job) {
-  HANDLE output = CreateFileW(Wide(job.outputPath), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-  if (output == INVALID_HANDLE_VALUE) return;
-  std::string bytes = "\xEF\xBB\xBF";
-  for (const std::u16string& file : job.files) {
-    if (job.channel->CancelRequested() || job.channel->Closing()) break;
-    const std::u16string digest = verify::ComputeFileSha256(file, 0, nullptr);
-    bytes += text::Utf16ToUtf8(digest + u" *" + text::FileNamePart(file)) + "\r\n";
+// The result shown for one file; an empty digest is a failure unless the file
+// is the list itself. `line` receives the list's line, empty when the name
+// cannot be written.
+verify::FileResult HashOne(const MakeListJob& job, const std::u16string& name, verify::FileHasher& hasher,
+                           std::u16string& line) {
+  const std::u16string file = text::JoinToFolder(job.folder, name);
+  verify::FileResult result;
+  result.relativePath = name;
+  result.exists = true;
+  if (IsTheListItself(file, job.outputPath)) {
+    result.match = true;
+    result.readThrough = true;
+    line = u" *" + name;
+    return result;
   }
-  DWORD written = 0;
-  WriteFile(output, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(output);
+  verify::FileDigest digest = hasher.Hash(file, 0, nullptr);
+  result.size = digest.size;
+  result.readThrough = digest.outcome == verify::FileDigest::Outcome::kComplete;
+  if (result.readThrough) result.actualDigest = std::move(digest.digest);
+  result.expectedDigest = result.actualDigest;
+  // A name with a lone surrogate would reach the list as U+FFFD and name a
+  // file that does not exist: such a file is a failure and gets no line.
+  if (text::HasUnpairedSurrogate(name)) {
+    result.actualDigest.clear();
+    result.expectedDigest.clear();
+    return result;
+  }
+  result.match = result.readThrough;
+  line = result.expectedDigest + u" *" + name;
+  return result;
+}
+
+void MakeList(const MakeListJob& job) {
+  WorkerChannel& channel = *job.channel;
+  const auto total = static_cast<std::int32_t>(job.names.size());
+  verify::FileHasher hasher;
+  std::u16string list;
+  for (std::int32_t i = 0; i < total; ++i) {
+    if (channel.Closing()) return;
+    if (channel.CancelRequested()) {
+      channel.PostDone(WM_MAKE_DONE, static_cast<WPARAM>(kDoneCancelled));
+      return;
+    }
+    if (!channel.PostReliably(WM_MAKE_FILE_START, std::make_unique<FileStartInfo>(FileStartInfo {i, total}))) return;
+    BeforeEachFile(i);
+    std::u16string line;
+    auto result = std::make_unique<verify::FileResult>(HashOne(job, job.names[static_cast<std::size_t>(i)], hasher, line));
+    if (!line.empty()) list += line + u"\r\n";
+    if (!channel.PostReliably(WM_VERIFY_FILE_RESULT, std::move(result))) return;
+  }
+  if (channel.Closing()) return;
+  const std::string bytes = "\xEF\xBB\xBF" + text::Utf16ToUtf8(list);
+  std::u16string reason;
+  if (!platform::WriteFileAtomically(job.outputPath, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                                     &reason)) {
+    channel.SetFailure(reason);
+    channel.PostDone(WM_MAKE_DONE, static_cast<WPARAM>(kDoneFailed));
+    return;
+  }
+  channel.PostDone(WM_MAKE_DONE, static_cast<WPARAM>(total));
 }
 
 DWORD WINAPI MakeListThreadProc(void* parameter) {
   const std::unique_ptr<MakeListJob> job(static_cast<MakeListJob*>(parameter));
-  WorkerChannel& channel = *job->channel;
-  const auto total = static_cast<std::int32_t>(job->files.size());
-  for (std::int32_t i = 0; i < total; ++i) {
-    if (channel.Closing()) return 0;
-    if (channel.CancelRequested()) {
-      channel.PostDone(WM_MAKE_DONE, static_cast<WPARAM>(-1));
-      return 0;
-    }
-    if (!channel.PostReliably(WM_MAKE_FILE_START, std::make_unique<FileStartInfo>(FileStartInfo {i, total}))) return 0;
-    const std::u16string& file = job->files[static_cast<std::size_t>(i)];
-    const std::u16string digest = verify::ComputeFileSha256(file, 0, nullptr);
-    // A file that cannot be hashed is a failure, shown as a broken file.
-    auto result = std::make_unique<verify::FileResult>(
-        verify::FileResult {text::FileNamePart(file), true, !digest.empty(), digest, digest, !digest.empty(), 0});
-    if (!channel.PostReliably(WM_VERIFY_FILE_RESULT, std::move(result))) return 0;
-  }
-  WriteList(*job);
-  channel.PostDone(WM_MAKE_DONE, static_cast<WPARAM>(total));
+  RunGuarded(*job->channel, WM_MAKE_DONE, [&job] { MakeList(*job); });
   return 0;
 }
 
@@ -103,14 +135,14 @@ void MainWindow::StartMakeHashedList() {
   const std::u16string listPath = config::HashListPath(baseFolder, listPathOverride, userConfig);
   std::u16string folder = listPath.find(u'\\') == std::u16string::npos ? listPath : text::ParentFolder(listPath);
   if (folder.empty()) folder = baseFolder;
-  std::vector<std::u16string> files;
-  if (!ListFolderFiles(folder, files)) {
+  std::vector<std::u16string> names;
+  if (!platform::ListFolderFiles(folder, names)) {
     AppendLog(std::u16string(kFolderNotFound) + folder);
     return;
   }
   AppendLog(u"Make mode: ハッシュリスト生成");
   AppendLog(u"[Target] " + folder);
-  AppendLog(u"[Files]  " + text::Ascii(std::to_string(files.size())) + u" files");
+  AppendLog(u"[Files]  " + text::Ascii(std::to_string(names.size())) + u" files");
   AppendLog(u"");
 
   isRunning = true;
@@ -119,10 +151,10 @@ void MainWindow::StartMakeHashedList() {
   SetTitleSuffix(u" - Make mode");
   SetStatusText(0, u"Make mode...");
 
+  makeListPath = text::JoinToFolder(baseFolder, config::kFileListName);
   workerChannel = WorkerChannel::Create(window, cancelEvent.get());
   if (workerChannel) {
-    auto job = std::make_unique<MakeListJob>(
-        MakeListJob {workerChannel, std::move(files), text::JoinToFolder(baseFolder, config::kFileListName)});
+    auto job = std::make_unique<MakeListJob>(MakeListJob {workerChannel, folder, std::move(names), makeListPath});
     workerThread = StartThread(MakeListThreadProc, std::move(job), kWorkerStackSize);
   }
   if (!workerThread) {
@@ -133,8 +165,15 @@ void MainWindow::StartMakeHashedList() {
   }
 }
 
-void MainWindow::OnMakeDone() {
-  if (!isClosing) FinishWorker();
+void MainWindow::OnMakeDone(std::int32_t code) {
+  if (isClosing) return;
+  const std::u16string failure = code == kDoneFailed && workerChannel ? workerChannel->Failure() : u"";
+  FinishWorker();
+  if (code != kDoneFailed) return;
+  AppendLog(std::u16string(kListNotWrittenLog) + makeListPath);
+  if (!failure.empty()) AppendLog(u"  " + failure);
+  SetStatusText(0, u"Error");
+  ShowErrorBox(std::u16string(kListNotWrittenBox) + u"\r\n\r\n" + makeListPath + u"\r\n\r\n" + failure);
 }
 
 }  // namespace orvex::app

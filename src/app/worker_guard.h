@@ -1,0 +1,44 @@
+// The boundary of a worker thread's body: no exception leaves it. A failure
+// inside (out of memory, say) ends the work as failed, told to the window
+// through the done message and WorkerChannel::Failure, instead of ending the
+// process.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "app/window_messages.h"
+#include "app/worker_channel.h"
+
+namespace orvex::app {
+
+// Test-only seam: when set, workers call it before each file (its index), so
+// that a test can make one throw part-way. The product never sets it.
+inline void (*workerFileHookForTests)(std::int32_t index) = nullptr;
+
+inline void BeforeEachFile(std::int32_t index) {
+  if (workerFileHookForTests != nullptr) workerFileHookForTests(index);
+}
+
+template <typename Work>
+void RunGuarded(WorkerChannel& channel, UINT doneMessage, Work&& work) noexcept {
+  std::u16string reason;
+  try {
+    work();
+    return;
+  } catch (const std::bad_alloc&) {
+    reason = u"Not enough memory.";
+  } catch (...) {
+    reason = u"An unexpected error stopped the work.";
+  }
+  try {
+    channel.SetFailure(std::move(reason));
+  } catch (...) {
+    // The reason is lost; the done message still ends the run as failed.
+  }
+  channel.PostDone(doneMessage, static_cast<WPARAM>(kDoneFailed));
+}
+
+}  // namespace orvex::app
