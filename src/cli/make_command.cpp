@@ -38,7 +38,8 @@ struct MakeArgs {
   bool recursive = false;
 };
 
-std::string Quoted(std::u16string_view path) { return "'" + text::Utf16ToUtf8(path) + "'"; }
+// A lone surrogate (a name that is not valid Unicode) shows as \uXXXX.
+std::string Quoted(std::u16string_view path) { return "'" + text::Utf16ToUtf8Escaped(path) + "'"; }
 
 void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex make: " + message + "\n"); }
 
@@ -63,6 +64,7 @@ void DropTheListItself(const std::u16string& folder, const std::u16string& listP
 // first "=" ends the path and a line break ends the entry.
 std::optional<std::string> WhyNotListable(std::u16string_view relative) {
   if (relative.find(u'=') != std::u16string_view::npos) return "a name with '=' cannot stand in a hashed list";
+  if (text::HasUnpairedSurrogate(relative)) return "a name that is not valid Unicode cannot stand in a hashed list";
   if (relative.find_first_of(u"\r\n") != std::u16string_view::npos) {
     return "a name with a line break cannot stand in a hashed list";
   }

@@ -123,16 +123,41 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
+namespace {
+
+// True when `at` holds a surrogate without its partner; at a pair, `at` moves
+// on to its second half.
+bool IsUnpairedSurrogateAt(std::u16string_view utf16, std::size_t& at) {
+  const char16_t unit = utf16[at];
+  if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < utf16.size() && utf16[at + 1] >= 0xDC00 && utf16[at + 1] <= 0xDFFF) {
+    ++at;  // a pair: step over its second half
+    return false;
+  }
+  return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+}  // namespace
+
 bool HasUnpairedSurrogate(std::u16string_view utf16) {
   for (std::size_t i = 0; i < utf16.size(); ++i) {
-    const char16_t unit = utf16[i];
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
-      ++i;
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      return true;
-    }
+    if (IsUnpairedSurrogateAt(utf16, i)) return true;
   }
   return false;
+}
+
+std::string Utf16ToUtf8Escaped(std::u16string_view utf16) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    const std::size_t at = i;
+    if (!IsUnpairedSurrogateAt(utf16, i)) continue;
+    out += Utf16ToUtf8(utf16.substr(start, at - start));
+    const unsigned unit = utf16[at];
+    out += {'\\', 'u', kHex[(unit >> 12) & 15], kHex[(unit >> 8) & 15], kHex[(unit >> 4) & 15], kHex[unit & 15]};
+    start = at + 1;
+  }
+  return out + Utf16ToUtf8(utf16.substr(start));
 }
 
 std::u16string Ascii(std::string_view ascii) {

@@ -19,6 +19,10 @@ namespace orvex::text {
 // UTF-8 can carry (Windows file names may hold one).
 [[nodiscard]] bool HasUnpairedSurrogate(std::u16string_view utf16);
 
+// As Utf16ToUtf8, but each unpaired surrogate is written as "\uXXXX", so that
+// a message can name such text exactly.
+[[nodiscard]] std::string Utf16ToUtf8Escaped(std::u16string_view utf16);
+
 // Plain ASCII literal to UTF-16, for fixed texts.
 [[nodiscard]] std::u16string Ascii(std::string_view ascii);
 

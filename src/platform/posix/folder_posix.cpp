@@ -13,6 +13,21 @@
 namespace orvex::platform {
 namespace {
 
+// A name that is not UTF-8 keeps its other bytes as lone surrogates
+// (U+DC80 to U+DCFF), the way Windows can hand out a lone surrogate: a caller
+// sees that the name cannot be written as text, instead of U+FFFD standing for
+// a file that is not there.
+std::u16string DecodeName(const std::string& name) {
+  std::u16string decoded = text::Utf8ToUtf16(name);
+  if (text::Utf16ToUtf8(decoded) == name) return decoded;
+  decoded.clear();
+  for (const char byte : name) {
+    const auto unit = static_cast<unsigned char>(byte);
+    decoded.push_back(unit < 0x80 ? static_cast<char16_t>(unit) : static_cast<char16_t>(0xDC00 + unit));
+  }
+  return decoded;
+}
+
 bool ListInto(const std::string& folder, const std::u16string& prefix, bool recursive,
               std::vector<std::u16string>& out) {
   DIR* dir = ::opendir(folder.c_str());
@@ -27,7 +42,7 @@ bool ListInto(const std::string& folder, const std::u16string& prefix, bool recu
       ok = false;
       break;
     }
-    const std::u16string relative = prefix + text::Utf8ToUtf16(name);
+    const std::u16string relative = prefix + DecodeName(name);
     if (S_ISDIR(info.st_mode)) {
       if (recursive && !ListInto(full, relative + u"\\", true, out)) {
         ok = false;

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "cli/cli_run.h"
 #include "support/temp_dir.h"
 #include "text/utf.h"
@@ -142,11 +146,16 @@ TEST_F(MakeCommandTest, NamesThatCannotStandInAListStopTheRun) {
   };
 #ifndef _WIN32
   cases.push_back({"game/two\nlines.txt", {}, "'two\nlines.txt'", "line break"});
+  // Bytes that are not UTF-8 would be written as U+FFFD, naming a file that is not there.
+  cases.push_back({"game/caf\xE9.bin", {}, "'caf\\uDCE9.bin'", "not valid Unicode"});
 #endif
   for (const Case& c : cases) {
     test::TempDir fresh;
     fresh.Write("game/ok.txt", "abc");
-    fresh.Write(c.file, "abd");
+    // Written by its bytes: a name that is no UTF-8 has no text form.
+    const fs::path file = fresh.Path() / fs::path(c.file);
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "abd";
     const std::string game = Utf8(fresh.Join("game"));
     std::vector<std::string> args = {"make", game};
     args.insert(args.end(), c.options.begin(), c.options.end());
@@ -174,11 +183,12 @@ class UnreadableFile {
     holder_ = std::make_unique<std::ofstream>(dir.Path() / "game" / "held.bin", std::ios::app);
   }
 #else
-  // A name that is no UTF-8 (which no file mode keeps a superuser from reading)
-  // cannot be named back by the core's text.
-  explicit UnreadableFile(const test::TempDir& dir) : name_("caf\xEF\xBF\xBD.bin") {
-    std::ofstream(dir.Path() / "game" / std::string("caf\xE9.bin")) << "abc";
+  // No file mode keeps a superuser from reading a file.
+  explicit UnreadableFile(const test::TempDir& dir) : name_("held.bin") {
+    dir.Write("game/held.bin", "abc");
+    fs::permissions(dir.Path() / "game" / "held.bin", fs::perms::none);
   }
+  [[nodiscard]] static bool Possible() { return ::geteuid() != 0; }
 #endif
   [[nodiscard]] const std::string& Name() const { return name_; }
 
@@ -191,6 +201,9 @@ TEST_F(MakeCommandTest, AFileThatCannotBeReadStopsTheRun) {
   dir.Write("game/a.txt", "abc");
   dir.Write("game/z.txt", "abd");
   const UnreadableFile unreadable(dir);
+#ifndef _WIN32
+  if (!UnreadableFile::Possible()) GTEST_SKIP() << "every file is readable to the superuser";
+#endif
   for (const bool listExists : {false, true}) {
     if (listExists) dir.Write(kListName, "earlier list");
     const CliRun run = Make();

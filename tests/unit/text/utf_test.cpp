@@ -41,6 +41,28 @@ TEST(Utf16ToUtf8, EncodesAndReplacesLoneSurrogates) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xDC00') + u"x"), "\xEF\xBF\xBDx");
 }
 
+// Text that no UTF-8 can carry is told, and named exactly.
+TEST(Utf16ToUtf8, LoneSurrogatesAreFoundAndEscaped) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    bool unpaired;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {"plain", u"a\u00E9.bin", false, "a\xC3\xA9.bin"},
+      {"pair", u"\U0001F600", false, "\xF0\x9F\x98\x80"},
+      {"lone high", u"a" + std::u16string(1, u'\xD83D') + u"b", true, "a\\uD83Db"},
+      {"lone low at the end", u"x" + std::u16string(1, u'\xDC80'), true, "x\\uDC80"},
+      {"low before high", std::u16string {u'\xDE00', u'\xD83D'}, true, "\\uDE00\\uD83D"},
+      {"empty", u"", false, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HasUnpairedSurrogate(c.text), c.unpaired) << c.name;
+    EXPECT_EQ(Utf16ToUtf8Escaped(c.text), c.escaped) << c.name;
+  }
+}
+
 TEST(Utf, RoundTripsEveryScalarValueRange) {
   std::u16string all;
   for (char32_t cp : {0x1u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xD7FFu, 0xE000u, 0xFFFDu, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
