@@ -70,7 +70,7 @@ void MainWindow::ApplyViewFilter(ViewFilter mode) {
   viewFilter = mode;
   SetWindowTextW(resultMemo, L"");
   // One insertion of the whole redraw: the control reflows once, not per record.
-  InsertAtMemoEnd(FilteredLogText(resultRecords, mode));
+  InsertAtMemoEnd(FilteredLogText(resultRecords, mode, logLimitWarned));
   CheckViewItem(mode);
 }
 

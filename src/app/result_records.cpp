@@ -1,6 +1,9 @@
 // Record filtering, the initial log pieces and the log-limit rule.
 #include "app/result_records.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace orvex::app {
 
 bool IsShown(const ResultRecord& record, ViewFilter filter) noexcept {
@@ -13,10 +16,17 @@ bool IsShown(const ResultRecord& record, ViewFilter filter) noexcept {
   return false;
 }
 
-std::u16string FilteredLogText(const std::vector<ResultRecord>& records, ViewFilter filter) {
+std::u16string FilteredLogText(const std::vector<ResultRecord>& records, ViewFilter filter, bool& warned) {
   std::u16string text;
+  warned = false;
   for (const ResultRecord& record : records) {
     if (!IsShown(record, filter)) continue;
+    if (ActionForAppend(static_cast<std::int32_t>(std::min<std::size_t>(text.size(), INT32_MAX)), warned) !=
+        AppendAction::kAppend) {
+      warned = true;
+      text += kLogLimitWarning;
+      break;
+    }
     text += record.text;
     text += u"\r\n";
   }

@@ -23,8 +23,11 @@ enum class ViewFilter : std::int32_t { kAll = 0, kOkOnly = 1, kBrokenOnly = 2, k
 
 [[nodiscard]] bool IsShown(const ResultRecord& record, ViewFilter filter) noexcept;
 
-// The records shown under `filter`, each followed by CR LF, as one text.
-[[nodiscard]] std::u16string FilteredLogText(const std::vector<ResultRecord>& records, ViewFilter filter);
+// The records shown under `filter`, each followed by CR LF, as one text, held
+// to the log's limit the way appending holds it: past the limit the warning
+// ends the text and `warned` is set.
+[[nodiscard]] std::u16string FilteredLogText(const std::vector<ResultRecord>& records, ViewFilter filter,
+                                             bool& warned);
 
 // The log's initial text cut at every comma: an empty piece between two
 // commas stays, a comma at the very end adds no empty piece, and an empty

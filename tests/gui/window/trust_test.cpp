@@ -10,6 +10,7 @@
 #include <atomic>
 #include <new>
 
+#include "app/result_records.h"
 #include "app/window_messages.h"
 #include "app/worker_guard.h"
 #include "support/dialogs.h"
@@ -151,6 +152,21 @@ TEST_F(WindowTest, ClosingNeverWaitsOnAWorkerSendingItsEnd) {
   SendMessageW(mainWindow->window, WM_CLOSE, 0, 0);
   EXPECT_LT(GetTickCount64() - before, 2500u) << "the close waited for its time-out";
   EXPECT_FALSE(IsWindow(mainWindow->window));
+}
+
+// A filter's redraw past the log's limit ends with the warning instead of the
+// control cutting the end off unseen.
+TEST_F(WindowTest, AFilterRedrawOverTheLimitEndsWithTheWarning) {
+  StartWindow();
+  const std::u16string big(0x100000, u'x');
+  for (int i = 0; i < 40; ++i) mainWindow->resultRecords.push_back({.text = big, .isOk = true});
+  mainWindow->resultRecords.push_back({.text = u"[Result] OK: 40", .isInfo = true});
+  Command(234);
+  const std::wstring memo = MemoText();
+  const std::wstring warning(app::kLogLimitWarning.begin(), app::kLogLimitWarning.end());
+  ASSERT_GE(memo.size(), warning.size());
+  EXPECT_EQ(memo.substr(memo.size() - warning.size()), warning);
+  EXPECT_TRUE(mainWindow->logLimitWarned);
 }
 
 }  // namespace

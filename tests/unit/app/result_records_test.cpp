@@ -56,9 +56,27 @@ TEST(ResultRecords, EachFilterRedrawsOnlyItsRecords) {
     for (std::size_t i = 0; i < records.size(); ++i) {
       EXPECT_EQ(IsShown(records[i], c.filter), c.shown[i]) << text::Utf16ToUtf8(records[i].text);
     }
-    EXPECT_EQ(FilteredLogText(records, c.filter), c.text);
-    EXPECT_EQ(FilteredLogText({}, c.filter), u"");
+    bool warned = true;
+    EXPECT_EQ(FilteredLogText(records, c.filter, warned), c.text);
+    EXPECT_FALSE(warned);
+    EXPECT_EQ(FilteredLogText({}, c.filter, warned), u"");
   }
+}
+
+// A redraw longer than the log's limit ends with the warning, as appending
+// does, instead of the control cutting off the summary and verdict unseen.
+TEST(ResultRecords, RedrawOverTheLimitEndsWithTheWarning) {
+  const std::u16string big(0x100000, u'x');  // 1 Mi characters a record
+  std::vector<ResultRecord> records;
+  for (int i = 0; i < 40; ++i) records.push_back({.text = big, .isOk = true});
+  records.push_back({.text = u"[Result] OK: 40", .isInfo = true});
+  bool warned = false;
+  const std::u16string text = FilteredLogText(records, ViewFilter::kAll, warned);
+  EXPECT_TRUE(warned);
+  ASSERT_GE(text.size(), kLogLimitWarning.size());
+  EXPECT_EQ(text.substr(text.size() - kLogLimitWarning.size()), kLogLimitWarning);
+  EXPECT_LE(text.size(), static_cast<std::size_t>(kMemoTextLimit)) << "all of it fits in the control";
+  EXPECT_EQ(text.find(kLogLimitWarning), text.size() - kLogLimitWarning.size()) << "warned once";
 }
 
 TEST(ResultRecords, InitialLogIsCutAtEveryComma) {
