@@ -7,7 +7,7 @@ packages=(
   libssl-dev libzstd-dev zstd nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
-  wine64 xvfb xauth fonts-noto-cjk imagemagick x11-utils
+  wine64 fonts-wine xvfb xauth fonts-noto-cjk imagemagick x11-utils
   libgnutls30 openssl coreutils python3 bc
   rhash time  # the verify benchmark's reference and its memory figure
   ccache      # rebuilds of the same sources in another checkout reuse the objects

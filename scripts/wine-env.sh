@@ -34,6 +34,17 @@ orvex_wine_prefix() {
   ) 9>"$WINEPREFIX.lock"
 }
 
+# Wine draws title-bar buttons with its Marlett font and dialogs with its Tahoma,
+# but reads its own fonts only from the prefix's C:\windows\Fonts, which
+# Debian's Wine 8 leaves empty when it creates a prefix: without them the
+# buttons show the letters that stand for the symbols ("0", "1", "r"). The
+# fonts of the fonts-wine package are copied there.
+orvex_wine_fonts() {
+  local from=/usr/share/wine/fonts to="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -f "$to/marlett.ttf" ] || [ ! -d "$from" ] && return 0
+  mkdir -p "$to" && cp -n "$from"/* "$to"/ 2>/dev/null || true
+}
+
 # Switches to the prefix for programs that show windows: as above, plus a virtual desktop,
 # so that windows get frames and title bars that screenshots show, and fonts
 # as a Japanese system has them: the Japanese font linked behind the dialog
@@ -42,6 +53,7 @@ orvex_wine_prefix() {
 orvex_wine_gui_prefix() {
   export WINEPREFIX="${ORVEX_GUI_WINEPREFIX:-$WINEPREFIX-gui}"
   orvex_wine_prefix
+  orvex_wine_fonts
   local stamp="$WINEPREFIX/.orvex-gui-ready"
   [ -f "$stamp" ] && return 0
   (
