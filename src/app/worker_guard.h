@@ -8,6 +8,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "app/window_messages.h"
 #include "app/worker_channel.h"
@@ -24,7 +25,8 @@ inline void BeforeEachFile(std::int32_t index) {
 
 template <typename Work>
 void RunGuarded(WorkerChannel& channel, UINT doneMessage, Work&& work) noexcept {
-  std::u16string reason;
+  // Views: nothing is allocated while memory may have run out.
+  std::u16string_view reason;
   try {
     work();
     return;
@@ -34,7 +36,7 @@ void RunGuarded(WorkerChannel& channel, UINT doneMessage, Work&& work) noexcept 
     reason = u"An unexpected error stopped the work.";
   }
   try {
-    channel.SetFailure(std::move(reason));
+    channel.SetFailure(std::u16string(reason));
   } catch (...) {
     // The reason is lost; the done message still ends the run as failed.
   }
