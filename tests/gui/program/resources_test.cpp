@@ -69,14 +69,11 @@ TEST_F(ProgramTest, CarriesItsIconManifestAndVersion) {
 
 TEST_F(ProgramTest, EveryProgramDeclaresLongPaths) {
   std::vector<std::wstring> programs {exePath};
-  const char* consoles = std::getenv("ORVEX_CONSOLE_EXES");
-  ASSERT_NE(consoles, nullptr);
-  std::wstring rest = WideFromUtf8(consoles);
-  for (std::size_t semicolon; (semicolon = rest.find(L';')) != std::wstring::npos; rest.erase(0, semicolon + 1)) {
-    programs.push_back(rest.substr(0, semicolon));
+  for (const char* variable : {"ORVEX_CLI_EXE", "ORVEX_QPK_EXE"}) {
+    const char* path = std::getenv(variable);
+    ASSERT_NE(path, nullptr) << variable;
+    programs.push_back(WideFromUtf8(path));
   }
-  programs.push_back(rest);
-  ASSERT_EQ(programs.size(), 3u);
   for (const std::wstring& program : programs) {
     HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(module, nullptr) << Narrow(program);
