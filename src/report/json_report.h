@@ -1,8 +1,10 @@
-// The machine-readable report of a console verify run, written while the run
-// goes on so that its size in memory does not grow with the list: to a file
-// that takes its place only once complete, or to standard output.
+// The machine-readable report of a verify run, written while the run goes on
+// so that its size in memory does not grow with the list: to a file that takes
+// its place only once complete, or to a stream. The console writes it on
+// request; the window keeps its last run's results in one.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -10,11 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/cli_io.h"
 #include "platform/file_write.h"
 #include "verify/entry_verify.h"
 
-namespace orvex::cli {
+namespace orvex::report {
 
 struct JsonRunHeader {
   std::u16string listPath;
@@ -23,15 +24,21 @@ struct JsonRunHeader {
   std::uint64_t readSize = 0;
 };
 
-// "ok", "broken", "missing" or "unreadable" (there, but it could not be
-// opened or read through).
+// A file's status in the report, in the order the counts take: "ok",
+// "broken", "missing" or "unreadable" (there, but it could not be opened or
+// read through).
+inline constexpr std::array<std::string_view, 4> kJsonStatuses = {"ok", "broken", "missing", "unreadable"};
+
+// The status of `result`, one of kJsonStatuses.
 [[nodiscard]] std::string_view JsonStatus(const verify::FileResult& result);
 
 class JsonReport {
  public:
-  // `target` "-" writes to standard output. False when the file cannot be
-  // created; nothing is written then.
-  [[nodiscard]] bool Begin(const std::u16string& target, const CliIo& io, const JsonRunHeader& header);
+  // To the file at `path`. False when it cannot be created; nothing is
+  // written then.
+  [[nodiscard]] bool BeginFile(const std::u16string& path, const JsonRunHeader& header);
+  // To `write`, piece by piece.
+  void BeginStream(std::function<void(std::string_view)> write, const JsonRunHeader& header);
   void AddFile(const verify::FileResult& result);
   // `extra` is left out of the report when null. False when the report could
   // not be written completely; a report file then stays as it was before.
@@ -39,6 +46,7 @@ class JsonReport {
 
  private:
   static constexpr std::size_t kFlushSize = 64 * 1024;
+  void WriteHeader(const JsonRunHeader& header);
   void Write(std::string_view text);
   void Flush();
 
@@ -51,4 +59,4 @@ class JsonReport {
   std::size_t counts_[4] = {};  // by status, in JsonStatus order
 };
 
-}  // namespace orvex::cli
+}  // namespace orvex::report
