@@ -96,6 +96,7 @@ void MainWindow::OnVerifyFileProgress(std::uint64_t bytesDone, std::uint64_t byt
 
 void MainWindow::OnVerifyFileResult(const verify::FileResult& result) {
   summary.Count(result);
+  if (collectingRunResults) runResults.push_back(result);
   const std::vector<std::u16string> lines =
       verify::FileResultLines(result, Text(place::kBrokenLine), Text(place::kNotFoundLine));
   if (!result.IsOk() || appIni.showOkFiles) {
@@ -126,16 +127,19 @@ void MainWindow::OnVerifyDone(std::int32_t code) {
   if (isClosing) return;
   FinishWorker();
   SetLabelText(u"");
+  collectingRunResults = false;
 
   const std::uint64_t elapsed = platform::TickMilliseconds() - runStartTick;
   for (const std::u16string& line : RunFooterLines(Text(place::kVerifyDoneLog), FormatTimestamp(CurrentLocalTime()), elapsed)) AddInfoLine(line);
   if (code < 0) {
+    runResults.clear();  // a cancelled run counts for nothing
     SetProgress(0, 0);
     AddInfoLine(Text(place::kCancelLog));
     SetStatusText(0, Text(place::kCancelStatus));
     SetTitleSuffix(u" - Canceled");
     return;
   }
+  KeepRunResults(elapsed);
   SetProgress(1000, 1000);
   const std::u16string summaryLine = verify::SummaryLine(summary, appIni.showOkFiles);
   AddInfoLine(summaryLine);

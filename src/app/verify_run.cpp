@@ -80,6 +80,10 @@ void MainWindow::StartVerify() {
     return;
   }
   runStartTick = platform::TickMilliseconds();
+  runStartTime = std::chrono::system_clock::now();
+  runListPath = listPath;
+  runResults.clear();
+  collectingRunResults = true;
   summary = {};
   const RunHeader header {Text(place::kVerifyStartLog), Text(place::kVerifyCompareLog), FormatTimestamp(CurrentLocalTime()),
                           hashList.entries.size(), appIni.iniPath, dataSource.IsPackOpen(), listPath,
@@ -101,6 +105,7 @@ void MainWindow::StartVerify() {
   if (!workerThread) {
     workerChannel.reset();
     isRunning = false;
+    collectingRunResults = false;
     SetRunMenuState(false);
     ShowErrorBox(kThreadCreationFailed);
   }

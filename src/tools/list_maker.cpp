@@ -114,6 +114,7 @@ void MainWindow::StartMakeHashedList() {
   AppendLog(u"");
 
   isRunning = true;
+  collectingRunResults = false;
   ResetEvent(cancelEvent.get());
   SetRunMenuState(true);
   SetTitleSuffix(u" - Make mode");
