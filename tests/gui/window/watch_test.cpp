@@ -63,6 +63,13 @@ class WatchTest : public WindowTest {
       Pump();
     }
   }
+  // A run that is still busy when the test acts, of two files, so that a
+  // cancel ends it before its verdict.
+  void LayOutLongRun() {
+    ASSERT_TRUE(WriteLargeFile(folder.Join("big.bin"), 512LL << 20));
+    folder.Write("a.bin", "abc");
+    WriteList("Orvex_filelist.qpk", {{"big.bin", kAbcDigest}, {"a.bin", kAbcDigest}});
+  }
   // Puts a file with `bytes` (and a last-write time, when given) at `name` in
   // one step, made beside it in a sub-folder the watch does not look into.
   void Place(const char* name, const char* bytes, ULONGLONG fileTime = 0) {
@@ -144,32 +151,40 @@ TEST_F(WatchTest, NothingIsToldAfterStopWatch) {
   EXPECT_EQ(WatchReports(MemoText()), (std::vector<std::wstring> {L"[Watch] Directory watch stopped."}));
 }
 
-TEST_F(WatchTest, StopDuringARunLeavesTheRunsBarsAndStatus) {
-  ASSERT_TRUE(WriteLargeFile(folder.Join("big.bin"), 512LL << 20));
-  folder.Write("a.bin", "abc");
-  WriteList("Orvex_filelist.qpk", {{"big.bin", kAbcDigest}, {"a.bin", kAbcDigest}});
-  StartWindow();
-  Command(240);
-  Command(201);
-  ASSERT_TRUE(PumpUntil([&] { return SendMessageW(mainWindow->fileProgressBar, PBM_GETPOS, 0, 0) > 0; }));
-  ASSERT_TRUE(mainWindow->isRunning);
-  const std::wstring status = StatusText(0);
-  const LRESULT fileBar = SendMessageW(mainWindow->fileProgressBar, PBM_GETPOS, 0, 0);
-  // Sent without pumping, so that the run's own messages change nothing meanwhile.
-  SendMessageW(mainWindow->window, WM_COMMAND, 241, 0);
-  EXPECT_EQ(mainWindow->watchThread, nullptr);
-  EXPECT_NE(MemoText().find(L"[Watch] Directory watch stopped.\r\n"), std::wstring::npos);
-  EXPECT_EQ(StatusText(0), status);
-  EXPECT_EQ(SendMessageW(mainWindow->fileProgressBar, PBM_GETPOS, 0, 0), fileBar);
-  Command(202);
-  ASSERT_TRUE(WaitForRunEnd());
+TEST_F(WatchTest, StopDuringARunOrTheMakerLeavesTheirBarsAndStatus) {
+  LayOutLongRun();
+  struct Case {
+    const char* name;
+    UINT command;
+    bool barMoves;  // the maker shows no byte progress
+  };
+  for (const Case& c : {Case {"verify run", 201, true}, Case {"list maker", 230, false}}) {
+    SCOPED_TRACE(c.name);
+    StartWindow();
+    Command(240);
+    Command(c.command);
+    ASSERT_TRUE(mainWindow->isRunning);
+    if (c.barMoves) {
+      ASSERT_TRUE(PumpUntil([&] { return SendMessageW(mainWindow->fileProgressBar, PBM_GETPOS, 0, 0) > 0; }));
+    }
+    const std::wstring status = StatusText(0);
+    const LRESULT fileBar = SendMessageW(mainWindow->fileProgressBar, PBM_GETPOS, 0, 0);
+    // Sent without pumping, so that the run's own messages change nothing meanwhile.
+    SendMessageW(mainWindow->window, WM_COMMAND, 241, 0);
+    EXPECT_EQ(mainWindow->watchThread, nullptr);
+    EXPECT_NE(MemoText().find(L"[Watch] Directory watch stopped.\r\n"), std::wstring::npos);
+    EXPECT_EQ(StatusText(0), status);
+    EXPECT_NE(status, L"Watch stopped");
+    EXPECT_EQ(SendMessageW(mainWindow->fileProgressBar, PBM_GETPOS, 0, 0), fileBar);
+    Command(202);
+    ASSERT_TRUE(WaitForRunEnd());
+    mainWindow.reset();
+    Pump();
+  }
 }
 
 TEST_F(WatchTest, StartDuringARunIsRefused) {
-  ASSERT_TRUE(WriteLargeFile(folder.Join("big.bin"), 512LL << 20));
-  folder.Write("a.bin", "abc");
-  // Two files, so that the cancel below ends the run before its verdict.
-  WriteList("Orvex_filelist.qpk", {{"big.bin", kAbcDigest}, {"a.bin", kAbcDigest}});
+  LayOutLongRun();
   StartWindow();
   Command(201);
   ASSERT_TRUE(mainWindow->isRunning);
