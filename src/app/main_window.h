@@ -144,6 +144,7 @@ class MainWindow {
   std::u16string watchFolder;
   // The watch's road to the window and its stop event; null when none runs.
   std::shared_ptr<WatchChannel> watchChannel;
+  // The time between two looks of a watch started from now on; tests shorten it.
   DWORD watchIntervalMs = kWatchIntervalMs;
   // The results of the last completed verify run and of the one before it.
   // The last run's come from the kept file until a run of this session ends.
