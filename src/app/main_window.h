@@ -147,7 +147,7 @@ class MainWindow {
   // The time between two looks of a watch started from now on; tests shorten it.
   DWORD watchIntervalMs = kWatchIntervalMs;
   // The results of the last completed verify run and of the one before it.
-  // The last run's come from the kept file until a run of this session ends.
+  // The last run's come from the kept file until a run ends after start-up.
   std::vector<verify::FileResult> currentResults;
   std::vector<verify::FileResult> previousResults;
   // The running verify run's results so far; they become current when it completes.

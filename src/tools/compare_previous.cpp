@@ -1,8 +1,8 @@
 // Compare with previous: the last completed verify run's results against the
 // ones of the run before it. The last run's results are also kept in a file
 // in the program's folder, so that the first run after a restart compares
-// against the earlier session's last run; the command itself only adds lines
-// to the log.
+// against the last run before the restart; the command itself only adds
+// lines to the log.
 #include "app/main_window.h"
 #include "report/json_report.h"
 #include "report/report_read.h"
@@ -23,7 +23,7 @@ void MainWindow::KeepRunResults(std::uint64_t elapsedMs) {
   currentResults = std::move(runResults);
   runResults.clear();
   // Written in one step, so a crash never leaves half a file; a folder that
-  // cannot take it (a read-only install) leaves the comparison to this session.
+  // cannot take it (a read-only install) leaves the comparison to the runs since start-up.
   report::JsonReport kept;
   if (!kept.BeginFile(text::JoinToFolder(baseFolder, kKeptResultsName),
                       {runListPath, baseFolder, runStartTime, hashList.readSize})) {

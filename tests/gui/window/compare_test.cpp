@@ -53,7 +53,7 @@ class CompareTest : public WindowTest {
   }
 };
 
-TEST_F(CompareTest, TwoRunsInOneSessionWithAFileBrokenBetween) {
+TEST_F(CompareTest, TwoRunsWithAFileBrokenBetween) {
   LayOutGame();
   StartWindow();
   EXPECT_EQ(CompareOutput(), kNothing) << "no run yet";
