@@ -24,9 +24,8 @@ struct JsonRunHeader {
   std::uint64_t readSize = 0;
 };
 
-// A file's status in the report, in the order the counts take: "ok",
-// "broken", "missing" or "unreadable" (there, but it could not be opened or
-// read through).
+// The statuses a report gives its files: "ok", "broken", "missing" or
+// "unreadable" (there, but it could not be opened or read through).
 inline constexpr std::array<std::string_view, 4> kJsonStatuses = {"ok", "broken", "missing", "unreadable"};
 
 // The status of `result`, one of kJsonStatuses.
@@ -56,7 +55,7 @@ class JsonReport {
   bool ok_ = true;
   std::string pending_;
   std::size_t files_ = 0;
-  std::size_t counts_[4] = {};  // by status, in JsonStatus order
+  std::size_t counts_[4] = {};  // by status, in kJsonStatuses order
 };
 
 }  // namespace orvex::report
