@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "report/json_report.h"
 #include "report/report_read.h"
 #include "support/dialogs.h"
 #include "support/large_file.h"
@@ -107,6 +108,28 @@ TEST_F(CompareTest, ARunAfterARestartComparesWithTheKeptFile) {
                              L"[Compare] a.bin: OK -> Broken\r\n"
                              L"[Compare] 1 changed, 2 unchanged\r\n"
                              L"[Compare] Done (simple comparison).\r\n");
+}
+
+TEST_F(CompareTest, AConsoleReportServesAsTheKeptRun) {
+  LayOutGame();
+  report::JsonReport console;
+  ASSERT_TRUE(console.BeginFile(folder.Join("Orvex_lastrun.json"), {u"list.txt", u".", {}, 0}));
+  console.AddFile({.relativePath = u"A.BIN", .exists = true, .expectedDigest = u"00", .actualDigest = u"11",
+                   .readThrough = true, .size = 3});
+  console.AddFile({.relativePath = u"b.bin", .exists = true, .match = true, .expectedDigest = u"00",
+                   .actualDigest = u"00", .readThrough = true, .size = 3});
+  console.AddFile({.relativePath = u"x.bin", .expectedDigest = u"00"});
+  const std::vector<std::u16string> extra = {u"stray.bin"};
+  ASSERT_TRUE(console.Finish(&extra, 0.5));
+  StartWindow();
+  Run();
+  EXPECT_EQ(CompareOutput(), L"[Compare] Comparing current results with previous run...\r\n"
+                             L"[Compare] a.bin: Broken -> OK\r\n"
+                             L"[Compare] c.bin: new in the list\r\n"
+                             L"[Compare] x.bin: no longer in the list\r\n"
+                             L"[Compare] 3 changed, 1 unchanged\r\n"
+                             L"[Compare] Done (simple comparison).\r\n")
+      << "letter case as Windows compares names";
 }
 
 TEST_F(CompareTest, ADamagedKeptFileIsIgnoredAndReplaced) {
