@@ -37,6 +37,7 @@ MainWindow::~MainWindow() {
   if (workerChannel) workerChannel->Close();
   if (window != nullptr && IsWindow(window)) {
     isClosing = true;
+    EndWatch(0);
     DestroyWindow(window);
   }
   if (classRegistered_) {
@@ -137,7 +138,7 @@ LRESULT MainWindow::OnClose() {
   // From here on the worker posts nothing, and stops waiting for the window;
   // a watch ends at once.
   if (workerChannel) workerChannel->Close();
-  if (watchStopEvent) SetEvent(watchStopEvent.get());
+  EndWatch(0);
   if (isRunning) {
     SetEvent(cancelEvent.get());
     // A worker still hashing after the wait keeps its own job and channel and

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,15 @@ namespace orvex::app {
 // The bars' colours: green while all is well, red once a run found failures.
 inline constexpr COLORREF kBarGreen = RGB(0, 200, 80);
 inline constexpr COLORREF kBarRed = RGB(255, 80, 80);
+
+// The directory watch looks every 10 seconds.
+inline constexpr DWORD kWatchIntervalMs = 10000;
+
+// The last completed verify run's per-file results, kept in the program's
+// folder in the console's JSON report layout.
+inline constexpr std::u16string_view kKeptResultsName = u"Orvex_lastrun.json";
+
+class WatchChannel;
 
 class MainWindow {
  public:
@@ -94,6 +104,8 @@ class MainWindow {
   void OnMakeDone(std::int32_t code);
   void StartWatch(const std::u16string& folder);
   void StopWatch();
+  // A look's change lines from the watch thread.
+  void OnWatchChanges(LPARAM payload);
   void ComparePrevious();
 
   // The text shown at `place`, from its table or its default.
@@ -132,10 +144,21 @@ class MainWindow {
   ViewFilter viewFilter = ViewFilter::kAll;
   std::vector<ResultRecord> resultRecords;
   UniqueHandle watchThread;
-  UniqueHandle watchStopEvent;
   std::u16string watchFolder;
   std::u16string makeListPath;  // where the running or last list maker writes
+  // The watch's road to the window and its stop event; null when none runs.
+  std::shared_ptr<WatchChannel> watchChannel;
+  // The time between two looks of a watch started from now on; tests shorten it.
+  DWORD watchIntervalMs = kWatchIntervalMs;
+  // The results of the last completed verify run and of the one before it.
+  // The last run's come from the kept file until a run ends after start-up.
+  std::vector<verify::FileResult> currentResults;
   std::vector<verify::FileResult> previousResults;
+  // The running verify run's results so far; they become current when it completes.
+  std::vector<verify::FileResult> runResults;
+  bool collectingRunResults = false;
+  std::u16string runListPath;
+  std::chrono::system_clock::time_point runStartTime;
   // The running worker's road to the window; null when none runs.
   std::shared_ptr<WorkerChannel> workerChannel;
 
@@ -163,12 +186,21 @@ class MainWindow {
   void WriteInitialLog();
   void InsertAtMemoEnd(std::u16string_view text);
   void DrainWorkerMessages();
+  // Stops the watch, drops its queued reports and waits at most `waitMs` for its thread.
+  void EndWatch(DWORD waitMs);
+  // Reads the kept file into currentResults the first time results are needed;
+  // a damaged or foreign file gives none.
+  void LoadKeptResults();
+  // A completed run: its results become current, the current ones previous,
+  // and the kept file is replaced.
+  void KeepRunResults(std::uint64_t elapsedMs);
   void StorePlacement();
   [[nodiscard]] bool RegisterWindowClass();
   [[nodiscard]] std::u16string MemoText() const;
   void CheckViewItem(ViewFilter mode);
 
   bool classRegistered_ = false;
+  bool keptResultsLoaded_ = false;
   // Display changes made while worker messages stream in are held and shown
   // together at most every 50 ms: repainting per message costs more than
   // hashing a small file. The log's held lines keep their order.

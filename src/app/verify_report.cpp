@@ -97,6 +97,7 @@ void MainWindow::OnVerifyFileProgress(std::uint64_t bytesDone, std::uint64_t byt
 
 void MainWindow::OnVerifyFileResult(const verify::FileResult& result) {
   summary.Count(result);
+  if (collectingRunResults) runResults.push_back(result);
   const std::vector<std::u16string> lines =
       verify::FileResultLines(result, Text(place::kBrokenLine), Text(place::kNotFoundLine));
   if (!result.IsOk() || appIni.showOkFiles) {
@@ -128,6 +129,7 @@ void MainWindow::OnVerifyDone(std::int32_t code) {
   const std::u16string failure = code == kDoneFailed && workerChannel ? workerChannel->Failure() : u"";
   FinishWorker();
   SetLabelText(u"");
+  collectingRunResults = false;
 
   const std::uint64_t elapsed = platform::TickMilliseconds() - runStartTick;
   for (const std::u16string& line : RunFooterLines(Text(place::kVerifyDoneLog), FormatTimestamp(CurrentLocalTime()), elapsed)) AddInfoLine(line);
@@ -141,12 +143,14 @@ void MainWindow::OnVerifyDone(std::int32_t code) {
     return;
   }
   if (code < 0) {
+    runResults.clear();  // a cancelled run counts for nothing
     SetProgress(0, 0);
     AddInfoLine(Text(place::kCancelLog));
     SetStatusText(0, Text(place::kCancelStatus));
     SetTitleSuffix(u" - Canceled");
     return;
   }
+  KeepRunResults(elapsed);
   SetProgress(1000, 1000);
   const std::u16string summaryLine = verify::SummaryLine(summary, appIni.showOkFiles);
   AddInfoLine(summaryLine);

@@ -82,6 +82,10 @@ void MainWindow::StartVerify() {
     return;
   }
   runStartTick = platform::TickMilliseconds();
+  runStartTime = std::chrono::system_clock::now();
+  runListPath = listPath;
+  runResults.clear();
+  collectingRunResults = true;
   summary = {};
   const RunHeader header {Text(place::kVerifyStartLog), Text(place::kVerifyCompareLog), FormatTimestamp(CurrentLocalTime()),
                           hashList.entries.size(), appIni.iniPath, dataSource.IsPackOpen(), listPath,
@@ -105,6 +109,7 @@ void MainWindow::StartVerify() {
   if (!workerThread) {
     workerChannel.reset();
     isRunning = false;
+    collectingRunResults = false;
     SetRunMenuState(false);
     ShowErrorBox(kThreadCreationFailed);
   }

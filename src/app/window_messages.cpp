@@ -1,4 +1,4 @@
-// Release of queued worker payloads.
+// Release of queued worker and watch payloads.
 #include "app/window_messages.h"
 
 #include "verify/entry_verify.h"
@@ -13,6 +13,7 @@ void ReleaseWorkerPayload(const MSG& message) noexcept {
     case WM_MAKE_FILE_START: delete static_cast<FileStartInfo*>(payload); break;
     case WM_VERIFY_FILE_RESULT: delete static_cast<verify::FileResult*>(payload); break;
     case WM_VERIFY_FILE_PROGRESS: delete static_cast<ByteProgress*>(payload); break;
+    case WM_WATCH_CHANGES: delete static_cast<WatchReport*>(payload); break;
     default: break;
   }
 }

@@ -1,5 +1,5 @@
 // The window's command and control ids and the messages that worker threads
-// post to it, each with its payload rule.
+// and the watch thread post to it, each with its payload rule.
 //
 // Payloads: a message that carries data passes one heap block in lParam,
 // allocated with `new` by the sender. The window releases it exactly once,
@@ -11,6 +11,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace orvex::app {
 
@@ -59,6 +61,9 @@ inline constexpr UINT WM_MAKE_FILE_START = WM_USER + 6;
 // wParam: the number of files, kDoneCancelled, or kDoneFailed when the list
 // was not written. No payload.
 inline constexpr UINT WM_MAKE_DONE = WM_USER + 7;
+// The directory watch's, one per look that saw changes: lParam WatchReport*.
+// Posted only while the watch is on; Stop Watch and closing drop the queued ones.
+inline constexpr UINT WM_WATCH_CHANGES = WM_USER + 8;
 
 struct FileStartInfo {
   std::int32_t index = 0;  // 0-based
@@ -70,7 +75,11 @@ struct ByteProgress {
   std::uint64_t total = 0;
 };
 
-// Frees the payload of a queued worker message, if it has one.
+struct WatchReport {
+  std::vector<std::u16string> lines;  // "[Watch] ..." lines, sorted by name
+};
+
+// Frees the payload of a queued worker or watch message, if it has one.
 void ReleaseWorkerPayload(const MSG& message) noexcept;
 
 }  // namespace orvex::app

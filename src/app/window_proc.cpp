@@ -45,6 +45,9 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_MAKE_DONE:
       OnMakeDone(static_cast<std::int32_t>(wParam));
       return 0;
+    case WM_WATCH_CHANGES:
+      OnWatchChanges(lParam);
+      return 0;
     default:
       return DefWindowProcW(hwnd, message, wParam, lParam);
   }

@@ -1,17 +1,21 @@
 // `orvex verify`: the verify run on the console, printing the result-log lines,
-// on as many threads as asked, with extra files and a JSON report on request.
+// on as many threads as asked, with extra files, a JSON report and a
+// comparison with an earlier report on request.
 #include <chrono>
 #include <optional>
 #include <vector>
 
 #include "cli/command_options.h"
-#include "cli/json_report.h"
 #include "cli/orvex_cli.h"
 #include "cli/progress_line.h"
 #include "config/text_keys.h"
 #include "platform/clock.h"
+#include "platform/file.h"
+#include "report/json_report.h"
+#include "report/report_read.h"
 #include "text/path_text.h"
 #include "text/utf.h"
+#include "tools/result_compare.h"
 #include "verify/extra_files.h"
 #include "verify/hash_list.h"
 #include "verify/ordered_run.h"
@@ -24,6 +28,7 @@ constexpr unsigned kMaxJobs = 256;
 
 constexpr std::string_view kVerifyUsage =
     "Usage: orvex verify LIST [--base DIR] [--jobs N] [--extra] [--strict] [--json FILE]\n"
+    "                         [--compare REPORT]\n"
     "Checks every file named in the hashed list LIST (lines of path=SHA-256)\n"
     "and prints OK, broken and missing files with a summary line, in list order.\n"
     "  --base DIR    The folder the paths are relative to; default: the folder\n"
@@ -36,9 +41,13 @@ constexpr std::string_view kVerifyUsage =
     "  --json FILE   Write a JSON report of the run to FILE (replaced only once\n"
     "                complete), or to standard output instead of the lines for\n"
     "                FILE '-'. Its statuses: ok, broken, missing, unreadable.\n"
+    "  --compare REPORT  After the summary, compare this run with the earlier\n"
+    "                one that REPORT (written by --json, or kept by the window)\n"
+    "                holds: every path whose status changed, is new or is gone.\n"
     "Exit status: 0 every file is OK; 1 a file is broken or missing, or with\n"
     "--strict an extra file was found; 2 LIST cannot be read or holds no\n"
-    "entries, the report cannot be written, or the arguments are wrong.\n";
+    "entries, the report cannot be written, REPORT cannot be read or is no\n"
+    "report, or the arguments are wrong.\n";
 
 struct VerifyArgs {
   std::u16string listPath;
@@ -47,6 +56,7 @@ struct VerifyArgs {
   bool extra = false;
   bool strict = false;
   std::optional<std::u16string> jsonTarget;
+  std::optional<std::u16string> comparePath;
 };
 
 std::optional<unsigned> ParseJobs(const std::u16string& value) {
@@ -84,6 +94,10 @@ std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyA
          parsed.jsonTarget = value;
          return std::nullopt;
        }},
+      {u"--compare", "a report file", [&](const std::u16string& value) -> std::optional<std::string> {
+         parsed.comparePath = value;
+         return std::nullopt;
+       }},
   };
   const CommandSyntax syntax {"orvex verify", "LIST", kVerifyUsage, options};
   return ParseCommandArgs(args, syntax, parsed.listPath, io);
@@ -100,8 +114,10 @@ void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex veri
 
 // The listed files' part of the run: every result printed (and reported) in
 // list order, with the progress line kept below them on a terminal.
+// Each result is also kept in `kept` when it is given.
 verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16string& baseFolder,
-                                   const VerifyArgs& args, OutputBuffer* out, JsonReport* json, const CliIo& io) {
+                                   const VerifyArgs& args, OutputBuffer* out, report::JsonReport* json,
+                                   std::vector<verify::FileResult>* kept, const CliIo& io) {
   ProgressLine progress(io);
   verify::RunCounters counters;
   verify::OrderedRunOptions options;
@@ -120,6 +136,7 @@ verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16s
     ++next;
     summary.Count(result);
     if (json != nullptr) json->AddFile(result);
+    if (kept != nullptr) kept->push_back(result);
     if (out == nullptr) return;
     if (io.outIsTerminal) progress.Clear();
     for (const std::u16string& line :
@@ -136,9 +153,35 @@ std::u16string ExtraCountLine(std::size_t count) {
          u" not in the list";
 }
 
+// The earlier run's results of `--compare`; nothing when the file cannot be
+// read or holds no report, which is then said.
+std::optional<std::vector<verify::FileResult>> ReadPrevious(const std::u16string& path, const CliIo& io) {
+  std::vector<std::uint8_t> bytes;
+  if (!platform::ReadWholeFile(path, bytes)) {
+    Fail(io, "the report " + Quoted(path) + " cannot be read");
+    return std::nullopt;
+  }
+  std::vector<verify::FileResult> previous;
+  if (!report::ParseReportResults(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                  previous)) {
+    Fail(io, Quoted(path) + " is no complete report of orvex verify");
+    return std::nullopt;
+  }
+  return previous;
+}
+
 int RunVerify(const VerifyArgs& args, const CliIo& io) {
   const auto started = std::chrono::system_clock::now();
   const std::uint64_t startTicks = platform::TickMilliseconds();
+  std::optional<std::vector<verify::FileResult>> previous;
+  if (args.comparePath) {
+    if (args.jsonTarget == u"-") {
+      Fail(io, "--compare prints lines, which --json - leaves out");
+      return kExitUsage;
+    }
+    previous = ReadPrevious(*args.comparePath, io);
+    if (!previous) return kExitUsage;
+  }
   verify::HashList list;
   switch (verify::ReadHashList(list, args.listPath)) {
     case verify::ListRead::kCannotRead:
@@ -152,10 +195,13 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   }
   const std::u16string baseFolder = args.baseFolder.value_or(FolderOf(args.listPath));
 
-  std::optional<JsonReport> json;
+  std::optional<report::JsonReport> json;
   if (args.jsonTarget) {
     json.emplace();
-    if (!json->Begin(*args.jsonTarget, io, {args.listPath, baseFolder, started, list.readSize})) {
+    const report::JsonRunHeader header {args.listPath, baseFolder, started, list.readSize};
+    if (*args.jsonTarget == u"-") {
+      json->BeginStream([&io](std::string_view text) { io.writeOut(text); }, header);
+    } else if (!json->BeginFile(*args.jsonTarget, header)) {
       Fail(io, "cannot write the report " + Quoted(*args.jsonTarget));
       return kExitUsage;
     }
@@ -163,8 +209,9 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   std::optional<OutputBuffer> out;
   if (args.jsonTarget != u"-") out.emplace(io);
 
-  const verify::VerifySummary summary =
-      VerifyListed(list, baseFolder, args, out ? &*out : nullptr, json ? &*json : nullptr, io);
+  std::vector<verify::FileResult> current;
+  const verify::VerifySummary summary = VerifyListed(list, baseFolder, args, out ? &*out : nullptr,
+                                                     json ? &*json : nullptr, previous ? &current : nullptr, io);
 
   std::vector<std::u16string> extra;
   const bool extraListed = args.extra && verify::FindExtraFiles(list, baseFolder, args.listPath, extra);
@@ -176,6 +223,10 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
     out->Line(u"");
     out->Line(verify::SummaryLine(summary, true));
     if (extraListed) out->Line(ExtraCountLine(extra.size()));
+    if (previous) {
+      out->Line(u"");
+      for (const std::u16string& line : tools::CompareLines(*previous, current)) out->Line(line);
+    }
     out->Flush();
   }
   if (json) {

@@ -2,6 +2,7 @@
 // UTF-16 text, as everywhere in the core.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,19 @@ namespace orvex::platform {
 // sub-folders are not entered, so one that cannot be read does not matter.
 // False when `folder` is no readable folder.
 [[nodiscard]] bool ListFolderFiles(const std::u16string& folder, std::vector<std::u16string>& names);
+
+// One entry of a folder as a watch sees it.
+struct FolderFileStamp {
+  std::u16string name;
+  std::uint64_t lastWrite = 0;  // 100-nanosecond intervals since 1601-01-01, UTC
+  std::uint64_t size = 0;
+  friend bool operator==(const FolderFileStamp&, const FolderFileStamp&) = default;
+};
+
+// Every entry directly in `folder` that is not a folder (hidden, system and
+// linked files too), with its last-write time and size, sorted by name code
+// unit. False when `folder` cannot be listed; `files` is then empty.
+[[nodiscard]] bool ListFolderFileStamps(const std::u16string& folder, std::vector<FolderFileStamp>& files);
 
 // Creates the folder and every missing parent. True when it exists afterwards.
 [[nodiscard]] bool CreateFolders(const std::u16string& path);

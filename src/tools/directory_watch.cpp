@@ -1,93 +1,90 @@
-// The directory watch: a thread that lists the program's folder every 10
-// seconds with its files' last-write times. It reports nothing and never
-// touches the window; it works on its own copies, so a thread that outlives
-// StopWatch's wait, or the window, reads nothing that is released under it.
+// The directory watch: a thread that looks at the program's folder every 10
+// seconds and reports the files that were added, removed or modified since its
+// last look. It never touches the window: it posts each look's lines through
+// a WatchChannel and works on its own copies, so a thread that outlives Stop
+// Watch's wait, or the window, reads nothing that is released under it.
 #include <windows.h>
 
-#include <commctrl.h>
-
-#include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "app/main_window.h"
-#include "platform/win32/wide.h"
+#include "app/window_messages.h"
+#include "platform/folder.h"
+#include "tools/watch_channel.h"
+#include "tools/watch_loop.h"
 
 namespace orvex::app {
 namespace {
 
-constexpr DWORD kScanIntervalMs = 10000;
 constexpr DWORD kStopWaitMs = 3000;
-
-// File name (exactly as listed) to last-write time.
-using FileTimeSnapshot = std::map<std::u16string, std::uint64_t>;
 
 struct WatchJob {
   std::u16string folder;
-  UniqueHandle stopEvent;  // the thread's own handle of the watch's stop event
+  std::shared_ptr<WatchChannel> channel;
+  DWORD intervalMs = 0;
 };
-
-// The folder's own files; false when the listing cannot start.
-bool Scan(const std::u16string& folder, FileTimeSnapshot& snapshot) {
-  const std::u16string pattern = folder + u"\\*";
-  WIN32_FIND_DATAW entry {};
-  HANDLE search = FindFirstFileW(platform::win32::Wide(pattern), &entry);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  do {
-    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    const std::uint64_t written =
-        (std::uint64_t {entry.ftLastWriteTime.dwHighDateTime} << 32) | entry.ftLastWriteTime.dwLowDateTime;
-    snapshot[platform::win32::FromWide(entry.cFileName)] = written;
-  } while (FindNextFileW(search, &entry));
-  FindClose(search);
-  return true;
-}
 
 DWORD WINAPI WatchThreadProc(void* parameter) {
   const std::unique_ptr<WatchJob> job(static_cast<WatchJob*>(parameter));
-  FileTimeSnapshot current;
-  (void)Scan(job->folder, current);
-  while (WaitForSingleObject(job->stopEvent.get(), kScanIntervalMs) == WAIT_TIMEOUT) {
-    FileTimeSnapshot next;
-    if (Scan(job->folder, next)) current = std::move(next);
+  // Nothing may leave the thread: an exception here would end the process.
+  try {
+    tools::RunWatchLoop({
+        .scan = [&job](tools::FileTimeSnapshot& snapshot) { return platform::ListFolderFileStamps(job->folder, snapshot); },
+        .waitForStop = [&job] { return job->channel->WaitForStop(job->intervalMs); },
+        .report = [&job](std::vector<std::u16string>&& lines) { job->channel->Post(std::move(lines)); },
+    });
+  } catch (...) {
+    // Out of memory before the loop began: the watch ends quietly.
   }
   return 0;
-}
-
-UniqueHandle Duplicate(HANDLE handle) {
-  HANDLE process = GetCurrentProcess();
-  HANDLE copy = nullptr;
-  if (!DuplicateHandle(process, handle, process, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS)) return {};
-  return UniqueHandle(copy);
 }
 
 }  // namespace
 
 void MainWindow::StartWatch(const std::u16string& folder) {
   if (isRunning || watchThread) return;
+  // An earlier watch's channel: a thread of it still scanning keeps its share.
+  watchChannel.reset();
   watchFolder = folder;
-  watchStopEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  watchChannel = WatchChannel::Create(window);
   AppendLog(u"[Watch] Starting directory watch: " + folder);
   AppendLog(u"[Watch] 10-second polling mode.");
-  if (UniqueHandle threadEvent = Duplicate(watchStopEvent.get())) {
-    watchThread = StartThread(WatchThreadProc, std::make_unique<WatchJob>(WatchJob {watchFolder, std::move(threadEvent)}), 0);
+  if (watchChannel) {
+    watchThread = StartThread(WatchThreadProc, std::make_unique<WatchJob>(WatchJob {watchFolder, watchChannel, watchIntervalMs}), 0);
   }
   if (watchThread) {
     SetStatusText(0, u"Watching...");
   } else {
+    watchChannel.reset();
     AppendLog(u"[Watch] Failed to start watch thread.");
   }
 }
 
 void MainWindow::StopWatch() {
   if (!watchThread) return;
-  if (watchStopEvent) SetEvent(watchStopEvent.get());
-  WaitForSingleObject(watchThread.get(), kStopWaitMs);
-  watchThread.reset();
+  EndWatch(kStopWaitMs);
   AppendLog(u"[Watch] Directory watch stopped.");
+  // A run or the maker owns the bars and the status bar while it goes.
+  if (isRunning) return;
   SetProgress(0, 0);
   SetStatusText(0, u"Watch stopped");
+}
+
+void MainWindow::EndWatch(DWORD waitMs) {
+  if (watchChannel) watchChannel->Stop();
+  MSG message;
+  while (window != nullptr && PeekMessageW(&message, window, WM_WATCH_CHANGES, WM_WATCH_CHANGES, PM_REMOVE)) {
+    ReleaseWorkerPayload(message);
+  }
+  if (watchThread && waitMs != 0) WaitForSingleObject(watchThread.get(), waitMs);
+  watchThread.reset();
+}
+
+void MainWindow::OnWatchChanges(LPARAM payload) {
+  const std::unique_ptr<WatchReport> report(reinterpret_cast<WatchReport*>(payload));
+  if (report == nullptr || isClosing || !watchThread) return;
+  for (const std::u16string& line : report->lines) AppendLog(line);
 }
 
 }  // namespace orvex::app

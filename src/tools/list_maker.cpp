@@ -146,6 +146,7 @@ void MainWindow::StartMakeHashedList() {
   AppendLog(u"");
 
   isRunning = true;
+  collectingRunResults = false;
   ResetEvent(cancelEvent.get());
   SetRunMenuState(true);
   SetTitleSuffix(u" - Make mode");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "platform/folder.h"
@@ -66,7 +67,34 @@ bool ListSorted(const std::u16string& root, bool recursive, std::vector<std::u16
   return true;
 }
 
+// Seconds between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kEpochGapSeconds = 11644473600;
+
+std::uint64_t WindowsFileTime(const struct timespec& time) {
+  const std::int64_t seconds = static_cast<std::int64_t>(time.tv_sec) + kEpochGapSeconds;
+  if (seconds < 0) return 0;
+  return static_cast<std::uint64_t>(seconds) * 10000000u + static_cast<std::uint64_t>(time.tv_nsec) / 100u;
+}
+
 }  // namespace
+
+bool ListFolderFileStamps(const std::u16string& folder, std::vector<FolderFileStamp>& files) {
+  files.clear();
+  const std::string native = folder.empty() ? std::string() : posix::ToNativePath(folder);
+  DIR* dir = native.empty() ? nullptr : ::opendir(native.c_str());
+  if (dir == nullptr) return false;
+  while (const dirent* item = ::readdir(dir)) {
+    const std::string name = item->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat info {};
+    // An entry gone since the listing read it is simply not there.
+    if (::lstat((native + "/" + name).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) continue;
+    files.push_back({text::Utf8ToUtf16(name), WindowsFileTime(info.st_mtim), static_cast<std::uint64_t>(info.st_size)});
+  }
+  ::closedir(dir);
+  std::sort(files.begin(), files.end(), [](const FolderFileStamp& a, const FolderFileStamp& b) { return a.name < b.name; });
+  return true;
+}
 
 bool ListFolderRecursive(const std::u16string& root, std::vector<std::u16string>& relativeFiles) {
   return ListSorted(root, true, relativeFiles);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/folder.h"
 #include "platform/win32/native_path.h"
@@ -48,7 +49,32 @@ bool ListSorted(const std::u16string& root, bool recursive, std::vector<std::u16
   return true;
 }
 
+std::uint64_t Join(DWORD high, DWORD low) { return (std::uint64_t {high} << 32) | low; }
+
 }  // namespace
+
+bool ListFolderFileStamps(const std::u16string& folder, std::vector<FolderFileStamp>& files) {
+  files.clear();
+  if (folder.empty()) return false;
+  WIN32_FIND_DATAW found {};
+  const std::u16string pattern = folder + u"\\*";
+  HANDLE search = FindFirstFileW(win32::Wide(win32::NativePath(pattern)), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    files.push_back({win32::FromWide(found.cFileName),
+                     Join(found.ftLastWriteTime.dwHighDateTime, found.ftLastWriteTime.dwLowDateTime),
+                     Join(found.nFileSizeHigh, found.nFileSizeLow)});
+  } while (FindNextFileW(search, &found));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(search);
+  if (!complete) {
+    files.clear();
+    return false;
+  }
+  std::sort(files.begin(), files.end(), [](const FolderFileStamp& a, const FolderFileStamp& b) { return a.name < b.name; });
+  return true;
+}
 
 bool ListFolderRecursive(const std::u16string& root, std::vector<std::u16string>& relativeFiles) {
   return ListSorted(root, true, relativeFiles);

@@ -1,8 +1,7 @@
-// The Tools menu in the window: the hashed list maker over real files, the
-// directory watch and Compare with previous.
+// The Tools menu in the window: the hashed list maker over real files (the
+// watch and Compare with previous have files of their own).
 #include <windows.h>
 
-#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,64 +145,6 @@ TEST_F(ToolsTest, CancelInTheFirstPassLeavesTheOldListAlone) {
   ASSERT_TRUE(WaitForRunEnd());
   EXPECT_EQ(folder.Read("Orvex_filelist.qpk"), "old list");
   EXPECT_EQ(MenuState(0, 202) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
-}
-
-TEST_F(ToolsTest, WatchStartsOnceStopsAndStartsAgain) {
-  StartWindow();
-  Command(240);
-  const std::wstring started = L"[Watch] Starting directory watch: " + Wide(folder.Text()) +
-                               L"\r\n[Watch] 10-second polling mode.\r\n";
-  EXPECT_EQ(MemoText(), L"File Integrity Check Tool.\r\nSelect Start from the menu.\r\n" + started);
-  EXPECT_EQ(StatusText(0), L"Watching...");
-  Command(240);
-  EXPECT_EQ(MemoText().find(started) , MemoText().rfind(started)) << "a second Start Watch adds nothing";
-
-  const ULONGLONG before = GetTickCount64();
-  Command(241);
-  EXPECT_LT(GetTickCount64() - before, 2000u) << "the waiting thread ends at once";
-  EXPECT_NE(MemoText().find(L"[Watch] Directory watch stopped.\r\n"), std::wstring::npos);
-  EXPECT_EQ(StatusText(0), L"Watch stopped");
-  EXPECT_EQ(SendMessageW(mainWindow->fileProgressBar, PBM_GETPOS, 0, 0), 0);
-  EXPECT_EQ(SendMessageW(mainWindow->totalProgressBar, PBM_GETPOS, 0, 0), 0);
-  EXPECT_EQ(mainWindow->watchThread, nullptr);
-
-  Command(241);  // while idle: nothing
-  Command(240);
-  EXPECT_NE(mainWindow->watchThread, nullptr) << "a fresh watch";
-  EXPECT_EQ(StatusText(0), L"Watching...");
-}
-
-TEST_F(ToolsTest, WatchDuringARunIsRefused) {
-  ASSERT_TRUE(WriteLargeFile(folder.Join("big.bin"), 512LL << 20));
-  folder.Write("a.bin", "abc");
-  // Two files, so that the cancel below ends the run before its verdict.
-  WriteList("Orvex_filelist.qpk", {{"big.bin", kAbcDigest}, {"a.bin", kAbcDigest}});
-  StartWindow();
-  Command(201);
-  ASSERT_TRUE(mainWindow->isRunning);
-  Command(240);
-  EXPECT_EQ(mainWindow->watchThread, nullptr);
-  EXPECT_EQ(MemoText().find(L"[Watch]"), std::wstring::npos);
-  Command(202);
-  ASSERT_TRUE(WaitForRunEnd());
-}
-
-TEST_F(ToolsTest, CompareSaysThereIsNothingToCompare) {
-  folder.Write("a.bin", "abc");
-  WriteList("Orvex_filelist.qpk", {{"a.bin", kAbcDigest}});
-  StartWindow();
-  Command(242);
-  EXPECT_EQ(MemoText(), L"File Integrity Check Tool.\r\nSelect Start from the menu.\r\n"
-                        L"[Compare] No previous results to compare.\r\n");
-  Command(201);
-  ASSERT_TRUE(WaitForRunEnd());
-  const std::size_t records = mainWindow->resultRecords.size();
-  Command(242);
-  const std::wstring memo = MemoText();
-  const std::wstring tail = L"No error. There were no problems.\r\n[Compare] No previous results to compare.\r\n";
-  EXPECT_EQ(memo.substr(memo.size() - tail.size()), tail);
-  EXPECT_EQ(mainWindow->resultRecords.size(), records) << "no record";
-  EXPECT_EQ(Title(), L"File Integrity Check - OK");
 }
 
 }  // namespace

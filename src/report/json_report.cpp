@@ -1,20 +1,17 @@
 // The JSON report: each value is put in JSON form by the JSON library, which
 // also escapes every string; this file only lays the pieces out.
-#include "cli/json_report.h"
+#include "report/json_report.h"
 
-#include <array>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
 
 #include "text/utf.h"
 
-namespace orvex::cli {
+namespace orvex::report {
 namespace {
 
 using Json = nlohmann::json;
-
-constexpr std::array<std::string_view, 4> kStatuses = {"ok", "broken", "missing", "unreadable"};
 
 std::size_t StatusIndex(const verify::FileResult& result) {
   if (result.IsNotFound()) return 2;
@@ -53,37 +50,43 @@ Json FileObject(const verify::FileResult& result, std::string_view status) {
 
 }  // namespace
 
-std::string_view JsonStatus(const verify::FileResult& result) { return kStatuses[StatusIndex(result)]; }
+std::string_view JsonStatus(const verify::FileResult& result) { return kJsonStatuses[StatusIndex(result)]; }
 
-bool JsonReport::Begin(const std::u16string& target, const CliIo& io, const JsonRunHeader& header) {
-  toFile_ = target != u"-";
-  if (toFile_) {
-    if (!file_.Begin(target)) return false;
-    sink_ = [this](std::string_view text) {
-      return file_.Append(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    };
-  } else {
-    sink_ = [&io](std::string_view text) {
-      io.writeOut(text);
-      return true;
-    };
-  }
+bool JsonReport::BeginFile(const std::u16string& path, const JsonRunHeader& header) {
+  if (!file_.Begin(path)) return false;
+  toFile_ = true;
+  sink_ = [this](std::string_view text) {
+    return file_.Append(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  };
+  WriteHeader(header);
+  return true;
+}
+
+void JsonReport::BeginStream(std::function<void(std::string_view)> write, const JsonRunHeader& header) {
+  toFile_ = false;
+  sink_ = [write = std::move(write)](std::string_view text) {
+    write(text);
+    return true;
+  };
+  WriteHeader(header);
+}
+
+void JsonReport::WriteHeader(const JsonRunHeader& header) {
   Write("{\n  \"list\": " + Dump(Text(header.listPath)) + ",\n  \"base\": " + Dump(Text(header.baseFolder)) +
         ",\n  \"started\": " + Dump(UtcTimestamp(header.started)) + ",\n  \"readSize\": " +
         Dump(header.readSize) + ",\n  \"files\": [");
-  return true;
 }
 
 void JsonReport::AddFile(const verify::FileResult& result) {
   const std::size_t status = StatusIndex(result);
   ++counts_[status];
-  Write(std::string(files_++ == 0 ? "\n    " : ",\n    ") + Dump(FileObject(result, kStatuses[status])));
+  Write(std::string(files_++ == 0 ? "\n    " : ",\n    ") + Dump(FileObject(result, kJsonStatuses[status])));
 }
 
 bool JsonReport::Finish(const std::vector<std::u16string>* extra, double elapsedSeconds) {
   Write(files_ == 0 ? "]" : "\n  ]");
   Json counts = Json::object();
-  for (std::size_t i = 0; i < kStatuses.size(); ++i) counts[std::string(kStatuses[i])] = counts_[i];
+  for (std::size_t i = 0; i < kJsonStatuses.size(); ++i) counts[std::string(kJsonStatuses[i])] = counts_[i];
   counts["total"] = files_;
   if (extra != nullptr) {
     Write(",\n  \"extra\": [");
@@ -107,4 +110,4 @@ void JsonReport::Flush() {
   pending_.clear();
 }
 
-}  // namespace orvex::cli
+}  // namespace orvex::report

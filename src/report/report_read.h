@@ -1,0 +1,24 @@
+// A verify run's JSON report read back into per-file results, so that a later
+// run can be compared with it. A report is trusted whole or not at all: a
+// file that is damaged, cut short or not a report of this program gives no
+// results.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "verify/entry_verify.h"
+
+namespace orvex::report {
+
+// The report's files in its order, each with what the report keeps of it:
+// path, status, the two digests and the size. False, with `results` empty,
+// unless every part of the report is present and well formed and its counts
+// agree with its files.
+[[nodiscard]] bool ParseReportResults(std::string_view bytes, std::vector<verify::FileResult>& results);
+
+// The same for the report in the file at `path`; false when it cannot be read.
+[[nodiscard]] bool ReadReportResults(const std::u16string& path, std::vector<verify::FileResult>& results);
+
+}  // namespace orvex::report
