@@ -154,6 +154,11 @@ bool PackArchive::ReadFile(const std::u16string& path, std::vector<std::uint8_t>
   }
 }
 
+bool PackArchive::HasEntry(const std::u16string& path) const {
+  const std::lock_guard guard(lock_);
+  return lookup_.contains(NormalizeEntryPath(path));
+}
+
 bool PackArchive::ReadEntryAt(std::size_t index, std::vector<std::uint8_t>& out) {
   const std::lock_guard guard(lock_);
   if (index >= entries_.size() || entries_[index].IsUnlisted()) return false;

@@ -36,6 +36,9 @@ class PackArchive {
   // be ignored on false. A failed read leaves the archive open.
   [[nodiscard]] bool ReadFile(const std::u16string& path, std::vector<std::uint8_t>& out);
 
+  // Whether a path finds an entry, whether or not it can be read intact.
+  [[nodiscard]] bool HasEntry(const std::u16string& path) const;
+
   // Reads the entry at `index` of Entries(); Unlisted entries are refused.
   [[nodiscard]] bool ReadEntryAt(std::size_t index, std::vector<std::uint8_t>& out);
 

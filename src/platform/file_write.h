@@ -31,11 +31,16 @@ class AtomicFileWriter {
   // Flushes the bytes to disk and replaces the target; false when any step
   // since Begin failed.
   [[nodiscard]] bool Commit();
+  // The system error (platform/system_error.h) of the last step that failed;
+  // 0 when none failed or the system gave no reason.
+  [[nodiscard]] std::uint32_t FailureCode() const noexcept { return failure_; }
 
  private:
+  [[nodiscard]] bool Failed(std::uint32_t code) noexcept;
   void Discard() noexcept;
   struct State;
   std::unique_ptr<State> state_;
+  std::uint32_t failure_ = 0;
 };
 
 // Creates or replaces `path` with exactly `bytes`, as one AtomicFileWriter.

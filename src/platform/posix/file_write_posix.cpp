@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/file_write.h"
+#include "platform/system_error.h"
 #include "platform/posix/path_posix.h"
 
 namespace orvex::platform {
@@ -60,7 +61,8 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 bool AtomicFileWriter::Begin(const std::u16string& path) {
   Discard();
-  if (path.empty()) return false;
+  failure_ = 0;
+  if (path.empty()) return Failed(ENOENT);
   auto state = std::make_unique<State>();
   state->target = posix::ToNativePath(path);
 
@@ -68,16 +70,17 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
   // Windows: a file the caller may not write stays untouched.
   struct stat existing {};
   state->replaces = ::stat(state->target.c_str(), &existing) == 0;
-  if (state->replaces && (S_ISDIR(existing.st_mode) || ::access(state->target.c_str(), W_OK) != 0)) return false;
+  if (state->replaces && S_ISDIR(existing.st_mode)) return Failed(EISDIR);
+  if (state->replaces && ::access(state->target.c_str(), W_OK) != 0) return Failed(LastSystemError());
   state->mode = existing.st_mode & 07777;
 
   static std::atomic<unsigned> counter {0};
   for (int attempt = 0; attempt < 100 && state->fd < 0; ++attempt) {
     state->temp = state->target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     state->fd = ::open(state->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (state->fd < 0 && errno != EEXIST) return false;
+    if (state->fd < 0 && errno != EEXIST) return Failed(LastSystemError());
   }
-  if (state->fd < 0) return false;
+  if (state->fd < 0) return Failed(EEXIST);
   state_ = std::move(state);
   return true;
 }
@@ -85,18 +88,18 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
 bool AtomicFileWriter::Append(std::span<const std::uint8_t> bytes) {
   if (!state_ || !state_->ok) return false;
   state_->ok = WriteAll(state_->fd, bytes);
-  return state_->ok;
+  return state_->ok || Failed(LastSystemError());
 }
 
 bool AtomicFileWriter::Commit() {
   if (!state_) return false;
   State& state = *state_;
   bool ok = state.ok;
-  if (ok && state.replaces) ok = ::fchmod(state.fd, state.mode) == 0;
-  if (ok) ok = ::fsync(state.fd) == 0;
-  if (::close(state.fd) != 0) ok = false;
+  if (ok && state.replaces) ok = ::fchmod(state.fd, state.mode) == 0 || Failed(LastSystemError());
+  if (ok) ok = ::fsync(state.fd) == 0 || Failed(LastSystemError());
+  if (::close(state.fd) != 0) ok = ok && Failed(LastSystemError());
   state.fd = -1;
-  if (ok) ok = ::rename(state.temp.c_str(), state.target.c_str()) == 0;
+  if (ok) ok = ::rename(state.temp.c_str(), state.target.c_str()) == 0 || Failed(LastSystemError());
   if (!ok) {
     Discard();
     return false;
@@ -104,6 +107,11 @@ bool AtomicFileWriter::Commit() {
   SyncFolder(FolderOf(state.target));
   state_.reset();
   return true;
+}
+
+bool AtomicFileWriter::Failed(std::uint32_t code) noexcept {
+  failure_ = code;
+  return false;
 }
 
 void AtomicFileWriter::Discard() noexcept {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/file_write.h"
+#include "platform/system_error.h"
 #include "platform/win32/wide.h"
 
 namespace orvex::platform {
@@ -39,7 +40,8 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 bool AtomicFileWriter::Begin(const std::u16string& path) {
   Discard();
-  if (path.empty()) return false;
+  failure_ = 0;
+  if (path.empty()) return Failed(ERROR_PATH_NOT_FOUND);
   auto state = std::make_unique<State>();
   state->target = path;
   state->attributes = GetFileAttributesW(win32::Wide(path));
@@ -47,7 +49,7 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
   // would not, and neither does this.
   if (state->attributes != INVALID_FILE_ATTRIBUTES &&
       (state->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return false;
+    return Failed(ERROR_ACCESS_DENIED);
   }
 
   static std::atomic<unsigned> counter {0};
@@ -56,9 +58,9 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
     state->temp = path + std::u16string(tag.begin(), tag.end());
     state->file = CreateFileW(win32::Wide(state->temp), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (state->file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+    if (state->file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return Failed(LastSystemError());
   }
-  if (state->file == INVALID_HANDLE_VALUE) return false;
+  if (state->file == INVALID_HANDLE_VALUE) return Failed(ERROR_FILE_EXISTS);
   state_ = std::move(state);
   return true;
 }
@@ -66,14 +68,14 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
 bool AtomicFileWriter::Append(std::span<const std::uint8_t> bytes) {
   if (!state_ || !state_->ok) return false;
   state_->ok = WriteAll(state_->file, bytes);
-  return state_->ok;
+  return state_->ok || Failed(LastSystemError());
 }
 
 bool AtomicFileWriter::Commit() {
   if (!state_) return false;
   State& state = *state_;
-  bool ok = state.ok && FlushFileBuffers(state.file) != 0;
-  if (!CloseHandle(state.file)) ok = false;
+  bool ok = state.ok && (FlushFileBuffers(state.file) != 0 || Failed(LastSystemError()));
+  if (!CloseHandle(state.file)) ok = ok && Failed(LastSystemError());
   state.file = INVALID_HANDLE_VALUE;
   if (ok && state.attributes != INVALID_FILE_ATTRIBUTES) {
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
@@ -82,7 +84,8 @@ bool AtomicFileWriter::Commit() {
   }
   if (ok) {
     ok = MoveFileExW(win32::Wide(state.temp), win32::Wide(state.target),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+         Failed(LastSystemError());
   }
   if (!ok) {
     Discard();
@@ -90,6 +93,11 @@ bool AtomicFileWriter::Commit() {
   }
   state_.reset();
   return true;
+}
+
+bool AtomicFileWriter::Failed(std::uint32_t code) noexcept {
+  failure_ = code;
+  return false;
 }
 
 void AtomicFileWriter::Discard() noexcept {
