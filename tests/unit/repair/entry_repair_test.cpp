@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "compress/zstd_codec.h"
 #include "repair/repair_text.h"
 #include "repair_layout.h"
 
@@ -49,6 +50,10 @@ std::vector<Case> Cases() {
 class EntryRepairTest : public testing::TestWithParam<SourceKind> {
  protected:
   // Lays out every case, lists them all with the good content's digest.
+  void SetUp() override {
+    // A Windows build without a Zstandard library reads compressed entries as damaged.
+    if (GetParam() == SourceKind::kCompressedPack && !compress::IsAvailable()) GTEST_SKIP() << "no Zstandard";
+  }
   void LayOut(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
       if (c.target != kMissing) layout.Target(c.path, c.target);
