@@ -6,11 +6,11 @@
 
 #include "cli/command_options.h"
 #include "cli/json_report.h"
+#include "cli/list_input.h"
 #include "cli/orvex_cli.h"
 #include "cli/progress_line.h"
 #include "config/text_keys.h"
 #include "platform/clock.h"
-#include "text/path_text.h"
 #include "text/utf.h"
 #include "verify/extra_files.h"
 #include "verify/hash_list.h"
@@ -19,8 +19,6 @@
 
 namespace orvex::cli {
 namespace {
-
-constexpr unsigned kMaxJobs = 256;
 
 constexpr std::string_view kVerifyUsage =
     "Usage: orvex verify LIST [--base DIR] [--jobs N] [--extra] [--strict] [--json FILE]\n"
@@ -49,29 +47,13 @@ struct VerifyArgs {
   std::optional<std::u16string> jsonTarget;
 };
 
-std::optional<unsigned> ParseJobs(const std::u16string& value) {
-  if (value.empty() || value.size() > 3) return std::nullopt;
-  unsigned jobs = 0;
-  for (const char16_t c : value) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    jobs = jobs * 10 + static_cast<unsigned>(c - u'0');
-  }
-  if (jobs == 0 || jobs > kMaxJobs) return std::nullopt;
-  return jobs;
-}
-
 std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyArgs& parsed, const CliIo& io) {
   const CommandOption options[] = {
       {u"--base", "a folder", [&](const std::u16string& value) -> std::optional<std::string> {
          parsed.baseFolder = value;
          return std::nullopt;
        }},
-      {u"--jobs", "a number", [&](const std::u16string& value) -> std::optional<std::string> {
-         const auto jobs = ParseJobs(value);
-         if (!jobs) return "'" + text::Utf16ToUtf8(value) + "' is no whole number from 1 to 256";
-         parsed.jobs = *jobs;
-         return std::nullopt;
-       }},
+      JobsOption(parsed.jobs),
       {u"--extra", "", [&](const std::u16string&) -> std::optional<std::string> {
          parsed.extra = true;
          return std::nullopt;
@@ -88,13 +70,6 @@ std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyA
   const CommandSyntax syntax {"orvex verify", "LIST", kVerifyUsage, options};
   return ParseCommandArgs(args, syntax, parsed.listPath, io);
 }
-
-std::u16string FolderOf(const std::u16string& path) {
-  std::u16string folder = text::ParentFolder(path);
-  return folder.empty() ? u"." : folder;
-}
-
-std::string Quoted(std::u16string_view path) { return "'" + text::Utf16ToUtf8(path) + "'"; }
 
 void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex verify: " + message + "\n"); }
 
@@ -140,22 +115,18 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   const auto started = std::chrono::system_clock::now();
   const std::uint64_t startTicks = platform::TickMilliseconds();
   verify::HashList list;
-  switch (verify::ReadHashList(list, args.listPath)) {
-    case verify::ListRead::kCannotRead:
-      Fail(io, "the list " + Quoted(args.listPath) + " cannot be read");
-      return kExitUsage;
-    case verify::ListRead::kNoEntries:
-      Fail(io, "the list " + Quoted(args.listPath) + " holds no entries");
-      return kExitUsage;
-    case verify::ListRead::kRead:
-      break;
-  }
-  const std::u16string baseFolder = args.baseFolder.value_or(FolderOf(args.listPath));
+  if (!ReadListFor("orvex verify", args.listPath, list, io)) return kExitUsage;
+  const std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
 
   std::optional<JsonReport> json;
   if (args.jsonTarget) {
     json.emplace();
-    if (!json->Begin(*args.jsonTarget, io, {args.listPath, baseFolder, started, list.readSize})) {
+    JsonRunHeader header;
+    header.listPath = args.listPath;
+    header.baseFolder = baseFolder;
+    header.started = started;
+    header.readSize = list.readSize;
+    if (!json->Begin(*args.jsonTarget, io, header)) {
       Fail(io, "cannot write the report " + Quoted(*args.jsonTarget));
       return kExitUsage;
     }

@@ -1,0 +1,29 @@
+// What the commands that run over a hashed list share: the list read with its
+// errors told, the base folder it defaults to, and the --jobs option.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/cli_io.h"
+#include "cli/command_options.h"
+#include "verify/hash_list.h"
+
+namespace orvex::cli {
+
+// Reads the list; when it cannot be read or holds no entries, says so on
+// standard error after "`command`: " and returns false.
+[[nodiscard]] bool ReadListFor(std::string_view command, const std::u16string& listPath, verify::HashList& list,
+                               const CliIo& io);
+
+// The folder that holds the list ("." for a bare file name).
+[[nodiscard]] std::u16string ListFolder(const std::u16string& listPath);
+
+// "--jobs N": a whole number from 1 to 256 into `jobs`.
+[[nodiscard]] CommandOption JobsOption(unsigned& jobs);
+
+// 'path' in UTF-8, for messages.
+[[nodiscard]] std::string Quoted(std::u16string_view path);
+
+}  // namespace orvex::cli
