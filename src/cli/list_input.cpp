@@ -51,6 +51,18 @@ CommandOption JobsOption(unsigned& jobs) {
           }};
 }
 
+ListRunProgress::ListRunProgress(const verify::HashList& list, unsigned jobs, const CliIo& io)
+    : list_(list), line_(io) {
+  options_.jobs = jobs;
+  if (!io.errIsTerminal) return;
+  options_.counters = &counters_;
+  options_.onPulse = [this] {
+    const std::size_t total = list_.entries.size();
+    line_.Counts(counters_.filesDone.load(), total, counters_.bytesHashed.load(),
+                 next_ < total ? list_.entries[next_].relativePath : std::u16string());
+  };
+}
+
 std::string Quoted(std::u16string_view path) { return "'" + text::Utf16ToUtf8(path) + "'"; }
 
 }  // namespace orvex::cli

@@ -8,7 +8,9 @@
 
 #include "cli/cli_io.h"
 #include "cli/command_options.h"
+#include "cli/progress_line.h"
 #include "verify/hash_list.h"
+#include "verify/ordered_run.h"
 
 namespace orvex::cli {
 
@@ -22,6 +24,27 @@ namespace orvex::cli {
 
 // "--jobs N": a whole number from 1 to 256 into `jobs`.
 [[nodiscard]] CommandOption JobsOption(unsigned& jobs);
+
+// The ordered run's options over a list on `jobs` threads, with the progress
+// line fed from the run's counters when standard error is a terminal.
+class ListRunProgress {
+ public:
+  ListRunProgress(const verify::HashList& list, unsigned jobs, const CliIo& io);
+  ListRunProgress(const ListRunProgress&) = delete;
+  ListRunProgress& operator=(const ListRunProgress&) = delete;
+
+  [[nodiscard]] const verify::OrderedRunOptions& Options() const noexcept { return options_; }
+  [[nodiscard]] ProgressLine& Line() noexcept { return line_; }
+  // A result has been handed over; returns its index in the list.
+  std::size_t Advance() noexcept { return next_++; }
+
+ private:
+  const verify::HashList& list_;
+  ProgressLine line_;
+  verify::RunCounters counters_;
+  verify::OrderedRunOptions options_;
+  std::size_t next_ = 0;
+};
 
 // 'path' in UTF-8, for messages.
 [[nodiscard]] std::string Quoted(std::u16string_view path);

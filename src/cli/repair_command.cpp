@@ -7,7 +7,6 @@
 #include "cli/list_input.h"
 #include "cli/orvex_cli.h"
 #include "cli/pack_open.h"
-#include "cli/progress_line.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "repair/entry_repair.h"
@@ -124,32 +123,21 @@ struct RunTotals {
 RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& baseFolder,
                           const repair::RepairSource& source, const RepairArgs& args, OutputBuffer* out,
                           JsonReport* json, const CliIo& io) {
-  ProgressLine progress(io);
-  verify::RunCounters counters;
-  verify::OrderedRunOptions options;
-  options.jobs = args.jobs;
+  ListRunProgress run(list, args.jobs, io);
   const std::size_t total = list.entries.size();
-  std::size_t next = 0;
-  if (io.errIsTerminal) {
-    options.counters = &counters;
-    options.onPulse = [&] {
-      progress.Counts(counters.filesDone.load(), total, counters.bytesHashed.load(),
-                      next < total ? list.entries[next].relativePath : std::u16string());
-    };
-  }
   const verify::ProgressCallback copyProgress = [&](std::uint64_t done, std::uint64_t size) {
-    progress.BytesDone(done, size);
+    run.Line().BytesDone(done, size);
   };
   repair::EntryRepairer repairer(list, baseFolder, source, args.dryRun);
   RunTotals totals;
-  verify::VerifyInListOrder(list, baseFolder, options, [&](verify::FileResult&& verified) {
-    const std::size_t index = next++;
+  verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& verified) {
+    const std::size_t index = run.Advance();
     if (verified.IsOk()) {
       totals.after.Count(verified);
       if (json != nullptr) json->AddFile(verified);
       return;
     }
-    progress.FileStarted(index, total, verified.relativePath);
+    run.Line().FileStarted(index, total, verified.relativePath);
     const std::u16string path = verified.relativePath;
     const repair::RepairResult result = repairer.Repair(index, std::move(verified), copyProgress);
     totals.after.Count(result.after);
@@ -159,7 +147,7 @@ RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& ba
       json->AddFile(result.after, &note);
     }
     if (out == nullptr) return;
-    progress.Clear();
+    run.Line().Clear();
     for (const std::u16string& line : repair::RepairLines(path, result)) out->Line(line);
   });
   return totals;

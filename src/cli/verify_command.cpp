@@ -8,7 +8,6 @@
 #include "cli/json_report.h"
 #include "cli/list_input.h"
 #include "cli/orvex_cli.h"
-#include "cli/progress_line.h"
 #include "config/text_keys.h"
 #include "platform/clock.h"
 #include "text/utf.h"
@@ -77,26 +76,14 @@ void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex veri
 // list order, with the progress line kept below them on a terminal.
 verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16string& baseFolder,
                                    const VerifyArgs& args, OutputBuffer* out, JsonReport* json, const CliIo& io) {
-  ProgressLine progress(io);
-  verify::RunCounters counters;
-  verify::OrderedRunOptions options;
-  options.jobs = args.jobs;
-  const std::size_t total = list.entries.size();
-  std::size_t next = 0;
-  if (io.errIsTerminal) {
-    options.counters = &counters;
-    options.onPulse = [&] {
-      progress.Counts(counters.filesDone.load(), total, counters.bytesHashed.load(),
-                      next < total ? list.entries[next].relativePath : std::u16string());
-    };
-  }
+  ListRunProgress run(list, args.jobs, io);
   verify::VerifySummary summary;
-  verify::VerifyInListOrder(list, baseFolder, options, [&](verify::FileResult&& result) {
-    ++next;
+  verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& result) {
+    run.Advance();
     summary.Count(result);
     if (json != nullptr) json->AddFile(result);
     if (out == nullptr) return;
-    if (io.outIsTerminal) progress.Clear();
+    if (io.outIsTerminal) run.Line().Clear();
     for (const std::u16string& line :
          verify::FileResultLines(result, config::text_place::kBrokenLine.defaultText,
                                  config::text_place::kNotFoundLine.defaultText)) {

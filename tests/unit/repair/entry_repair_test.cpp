@@ -65,6 +65,19 @@ class EntryRepairTest : public testing::TestWithParam<SourceKind> {
       layout.list.entries.push_back({path, verify::ExpectedDigest(Bytes(Good()))});
     }
   }
+  // Repairs every case in list order and hands each result to `check`. Folder
+  // sources find another letter case only where the file system folds case.
+  template <typename Check>
+  void RepairEach(const std::vector<Case>& cases, bool dryRun, Check check) {
+    const RepairSource source = layout.Open(GetParam(), archive);
+    EntryRepairer repairer(layout.list, layout.Base(), source, dryRun);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+#ifndef _WIN32
+      if (GetParam() == SourceKind::kFolder && cases[i].path.find("Case") != std::string::npos) continue;
+#endif
+      check(cases[i], layout.Repair(repairer, i));
+    }
+  }
   RepairLayout layout;
   pack::PackArchive archive;
 };
@@ -73,15 +86,7 @@ TEST_P(EntryRepairTest, DecisionAndResultPerEntry) {
   const std::vector<Case> cases = Cases();
   LayOut(cases);
   layout.Source("../outside.pak", Good());  // the source has what the climbing entries name
-  const RepairSource source = layout.Open(GetParam(), archive);
-  EntryRepairer repairer(layout.list, layout.Base(), source, false);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    // Case-insensitive lookups: the pack reader always, a folder where the file system folds case.
-#ifndef _WIN32
-    if (GetParam() == SourceKind::kFolder && c.path.find("Case") != std::string::npos) continue;
-#endif
-    const RepairResult result = layout.Repair(repairer, i);
+  RepairEach(cases, false, [&](const Case& c, const RepairResult& result) {
     EXPECT_EQ(result.outcome, c.outcome) << c.name << " / " << Name(GetParam());
     if (c.outcome != RepairOutcome::kLeavesFolder) {
       const fs::path target = layout.dir.Path() / "game" / c.path;
@@ -89,7 +94,7 @@ TEST_P(EntryRepairTest, DecisionAndResultPerEntry) {
       EXPECT_TRUE(after == c.after) << c.name << " / " << Name(GetParam());
     }
     EXPECT_EQ(result.after.IsOk(), c.outcome == RepairOutcome::kRepaired) << c.name;
-  }
+  });
   EXPECT_FALSE(fs::exists(layout.dir.Path() / "outside.pak"));
   // Only the repaired files and the folders they needed: no temporary file, no folder of a failed repair.
   const std::set<std::string> expected = {"data/",      "data/a.pak", "data/b.pak", "data/Case.pak",
@@ -101,19 +106,12 @@ TEST_P(EntryRepairTest, DecisionAndResultPerEntry) {
 TEST_P(EntryRepairTest, DryRunChecksTheSourceAndWritesNothing) {
   const std::vector<Case> cases = Cases();
   LayOut(cases);
-  const RepairSource source = layout.Open(GetParam(), archive);
   const std::set<std::string> before = Tree(layout.dir.Path() / "game");
-  EntryRepairer repairer(layout.list, layout.Base(), source, true);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-#ifndef _WIN32
-    if (GetParam() == SourceKind::kFolder && c.path.find("Case") != std::string::npos) continue;
-#endif
-    const RepairResult result = layout.Repair(repairer, i);
+  RepairEach(cases, true, [&](const Case& c, const RepairResult& result) {
     const RepairOutcome expected = c.outcome == RepairOutcome::kRepaired ? RepairOutcome::kWouldRepair : c.outcome;
     EXPECT_EQ(result.outcome, expected) << c.name << " / " << Name(GetParam());
     EXPECT_FALSE(result.after.IsOk()) << c.name;
-  }
+  });
   EXPECT_EQ(Tree(layout.dir.Path() / "game"), before);
   EXPECT_EQ(layout.dir.Read("game/data/a.pak"), "broken");
 }
