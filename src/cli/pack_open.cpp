@@ -46,7 +46,8 @@ bool OpenPackFile(const std::u16string& path, const std::u16string& passwordFile
     return false;
   }
   if (archive.Open(path, password.text)) return true;
-  error = "cannot open " + Quote(path) + (encrypted ? ": wrong password, or the pack is damaged" : ": the pack is damaged");
+  error = "cannot open " + Quote(path) +
+          (encrypted ? ": wrong password, or the pack is damaged" : ": the pack is damaged");
   return false;
 }
 

@@ -168,7 +168,8 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   std::optional<JsonReport> json;
   if (args.jsonTarget) {
     json.emplace();
-    if (!json->Begin(*args.jsonTarget, io, {args.listPath, baseFolder, started, list.readSize, args.source, args.dryRun})) {
+    const JsonRunHeader header {args.listPath, baseFolder, started, list.readSize, args.source, args.dryRun};
+    if (!json->Begin(*args.jsonTarget, io, header)) {
       Fail(io, "cannot write the report " + Quoted(*args.jsonTarget));
       return kExitUsage;
     }

@@ -96,7 +96,8 @@ TEST_F(RepairCommandTest, FromAFolder) {
   // Run again: nothing needs repair.
   const CliRun again = RunCli({"repair", listPath, "--from", Utf8(dir.Join("source"))});
   EXPECT_EQ(again.code, 0);
-  EXPECT_EQ(again.out, "\n[Repair] 0 repaired, 0 not repaired\n[Result] OK: 4  /  Broken: 0  /  Not Found: 0  /  Total: 4\n");
+  EXPECT_EQ(again.out,
+            "\n[Repair] 0 repaired, 0 not repaired\n[Result] OK: 4  /  Broken: 0  /  Not Found: 0  /  Total: 4\n");
 }
 
 TEST_F(RepairCommandTest, FromAPlainPack) {

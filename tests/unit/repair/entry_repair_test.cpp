@@ -188,7 +188,9 @@ TEST(RepairText, LinesAndSummary) {
       {RepairOutcome::kNoSource, "", {u"[NOT REPAIRED] d\\a.pak", u"  no source file"}},
       {RepairOutcome::kSourceDiffers, "", {u"[NOT REPAIRED] d\\a.pak", u"  the source differs from the list"}},
       {RepairOutcome::kLeavesFolder, "", {u"[NOT REPAIRED] d\\a.pak", u"  the path leaves the folder"}},
-      {RepairOutcome::kCannotWrite, "Access is denied", {u"[NOT REPAIRED] d\\a.pak", u"  cannot write: Access is denied"}},
+      {RepairOutcome::kCannotWrite,
+       "Access is denied",
+       {u"[NOT REPAIRED] d\\a.pak", u"  cannot write: Access is denied"}},
   };
   for (const Row& row : rows) {
     RepairResult result;
@@ -197,7 +199,8 @@ TEST(RepairText, LinesAndSummary) {
     EXPECT_EQ(RepairLines(u"d\\a.pak", result), row.lines) << static_cast<int>(row.outcome);
   }
   EXPECT_EQ(RepairSummaryLine({2, 1}, false), u"[Repair] 2 repaired, 1 not repaired");
-  EXPECT_EQ(RepairSummaryLine({2, 1}, true), u"[Repair] 2 would be repaired, 1 not repaired (dry run: nothing written)");
+  EXPECT_EQ(RepairSummaryLine({2, 1}, true),
+            u"[Repair] 2 would be repaired, 1 not repaired (dry run: nothing written)");
 }
 
 }  // namespace
