@@ -162,6 +162,29 @@ TEST(EntryRepairWrite, AFolderInTheTargetsPlaceIsReportedAndKept) {
   EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"data/", "data/x.pak/"}));
 }
 
+TEST(EntryRepairPack, ADamagedEntryIsToldApartFromAMissingOne) {
+  RepairLayout layout;
+  const std::string content = "the stored entry's content";
+  layout.Source("a.pak", content);
+  layout.Target("a.pak", "broken");
+  layout.list.entries = {{u"a.pak", verify::ExpectedDigest(Bytes(content))}};
+  pack::PackArchive archive;
+  (void)layout.Open(SourceKind::kPack, archive);
+  archive.Close();
+  // Change one byte of the stored content: its CRC-32 no longer matches.
+  std::string packBytes = layout.dir.Read("repair.qpk");
+  const std::size_t at = packBytes.find(content);
+  ASSERT_NE(at, std::string::npos);
+  packBytes[at] = 'T';
+  const std::u16string packPath = layout.dir.Write("repair.qpk", packBytes);
+  ASSERT_TRUE(archive.Open(packPath, u""));
+  EntryRepairer repairer(layout.list, layout.Base(), RepairSource {u"", &archive}, false);
+  const RepairResult result = layout.Repair(repairer, 0);
+  EXPECT_EQ(result.outcome, RepairOutcome::kSourceUnreadable);
+  EXPECT_EQ(ReasonText(result), u"cannot read the source: the pack entry is damaged");
+  EXPECT_EQ(layout.dir.Read("game/a.pak"), "broken");
+}
+
 TEST(EntryRepairWrite, CancelLeavesTheTargetAsItWas) {
   RepairLayout layout;
   layout.Source("a.pak", Good());
