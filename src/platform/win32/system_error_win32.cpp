@@ -11,9 +11,13 @@ std::uint32_t LastSystemError() noexcept { return GetLastError(); }
 
 std::string SystemErrorText(std::uint32_t code) {
   wchar_t buffer[512] = {};
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                      MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), buffer,
-                                      static_cast<DWORD>(std::size(buffer)), nullptr);
+  // English, as every other text of the console tools; else the system's language.
+  DWORD length = 0;
+  for (const DWORD language : {DWORD {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD {0}}) {
+    length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, language,
+                            buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+    if (length != 0) break;
+  }
   std::u16string message = win32::FromWide(std::wstring_view(buffer, length));
   // Messages end with a period and a line break; the caller builds its own line.
   while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' || message.back() == u' ' ||
