@@ -17,7 +17,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
 src="$data/source"
 if [ ! -f "$src/f16.dat" ]; then
   mkdir -p "$src"
-  for i in $(seq 16); do head -c $((48 * 1024 * 1024)) /dev/urandom | base64 -w 76 | head -c $((64 * 1024 * 1024)) >"$src/f$i.dat"; done
+  for i in $(seq 16); do
+    (head -c $((48 * 1024 * 1024)) /dev/urandom | base64 -w 76 || true) | head -c $((64 * 1024 * 1024)) >"$src/f$i.dat"
+  done
 fi
 [ -f "$data/list.txt" ] || "$orvex" make "$src" -o "$data/list.txt" >/dev/null
 [ -f "$data/source.qpk" ] || "$qpk" create "$data/source.qpk" --version 3 --compress=3 "$src" >/dev/null
