@@ -73,7 +73,7 @@ RepairResult EntryRepairer::Repair(std::size_t index, verify::FileResult verifie
       return result;
     case Candidate::Opened::kUnreadable:
       result.outcome = RepairOutcome::kSourceUnreadable;
-      result.reason = source_.pack != nullptr ? "the pack entry is damaged" : ReasonFor(candidate_.FailureCode());
+      result.reason = candidate_.FailureReason();
       return result;
     case Candidate::Opened::kOpened:
       break;
@@ -87,7 +87,7 @@ RepairResult EntryRepairer::Repair(std::size_t index, verify::FileResult verifie
       case Copied::kReadFailed:
       case Copied::kWriteFailed:
         result.outcome = RepairOutcome::kSourceUnreadable;
-        result.reason = ReasonFor(candidate_.FailureCode());
+        result.reason = candidate_.FailureReason();
         break;
     }
   }
@@ -119,7 +119,7 @@ RepairResult EntryRepairer::Write(std::size_t index, const std::u16string& targe
         return result;
       case Copied::kReadFailed:
         result.outcome = RepairOutcome::kSourceUnreadable;
-        result.reason = ReasonFor(candidate_.FailureCode());
+        result.reason = candidate_.FailureReason();
         return result;
       case Copied::kWriteFailed:
         return cannotWrite(writer.FailureCode());

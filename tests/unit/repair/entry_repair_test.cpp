@@ -178,11 +178,16 @@ TEST(EntryRepairPack, ADamagedEntryIsToldApartFromAMissingOne) {
   packBytes[at] = 'T';
   const std::u16string packPath = layout.dir.Write("repair.qpk", packBytes);
   ASSERT_TRUE(archive.Open(packPath, u""));
-  EntryRepairer repairer(layout.list, layout.Base(), RepairSource {u"", &archive}, false);
-  const RepairResult result = layout.Repair(repairer, 0);
-  EXPECT_EQ(result.outcome, RepairOutcome::kSourceUnreadable);
-  EXPECT_EQ(ReasonText(result), u"cannot read the source: the pack entry is damaged");
-  EXPECT_EQ(layout.dir.Read("game/a.pak"), "broken");
+  // Read through the pack reader, and piece by piece from the pack's file,
+  // where the damage shows only once the whole entry has been copied.
+  for (const std::u16string& direct : {std::u16string(), packPath}) {
+    EntryRepairer repairer(layout.list, layout.Base(), RepairSource {u"", &archive, direct}, false);
+    const RepairResult result = layout.Repair(repairer, 0);
+    EXPECT_EQ(result.outcome, RepairOutcome::kSourceUnreadable) << direct.empty();
+    EXPECT_EQ(ReasonText(result), u"cannot read the source: the pack entry is damaged");
+    EXPECT_EQ(layout.dir.Read("game/a.pak"), "broken");
+    EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"a.pak"}));
+  }
 }
 
 TEST(EntryRepairWrite, CancelLeavesTheTargetAsItWas) {
