@@ -19,13 +19,15 @@ best_of() {  # best wall time in seconds of $runs runs of the command
 
 # Best times of several commands run in turn, one run of each per round, so
 # that a machine whose speed drifts treats them alike. Commands are strings
-# for bash -c; sets best[0..n-1].
+# for bash -c; sets best[0..n-1]. When $settle is set, it runs untimed before
+# each command (e.g. `sync`, so no command pays for the last one's writes).
 best_in_turn() {
   local i t command
   best=()
   for _ in $(seq "$runs"); do
     i=0
     for command in "$@"; do
+      if [ -n "${settle:-}" ]; then bash -c "$settle"; fi
       t=$(time_once bash -c "$command")
       if [ -z "${best[$i]:-}" ] || [ "$(echo "$t < ${best[$i]}" | bc -l)" = 1 ]; then best[$i]=$t; fi
       i=$((i + 1))

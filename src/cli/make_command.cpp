@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/command_options.h"
+#include "cli/list_input.h"
 #include "cli/orvex_cli.h"
 #include "cli/progress_line.h"
 #include "config/resolve_path.h"
@@ -38,8 +39,6 @@ struct MakeArgs {
   bool recursive = false;
 };
 
-// A lone surrogate (a name that is not valid Unicode) shows as \uXXXX.
-std::string Quoted(std::u16string_view path) { return "'" + text::Utf16ToUtf8Escaped(path) + "'"; }
 
 void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex make: " + message + "\n"); }
 

@@ -16,6 +16,11 @@ constexpr std::string_view kUsage =
     "                             Check every file named in the hashed list LIST\n"
     "                             on N threads; DIR defaults to the folder that\n"
     "                             holds LIST. `orvex verify --help` tells more.\n"
+    "  repair LIST --from SOURCE [--base DIR] [--dry-run] [--jobs N]\n"
+    "         [--password-file FILE] [--json FILE]\n"
+    "                             Verify LIST, then put every broken or missing\n"
+    "                             file back from the folder or pack SOURCE, only\n"
+    "                             where its digest is the listed one.\n"
     "  make DIR [-o LIST] [--recursive]\n"
     "                             Hash the files in DIR (and every folder below\n"
     "                             it with --recursive) into the hashed list LIST,\n"
@@ -50,6 +55,7 @@ int RunOrvexCli(std::span<const std::u16string> args, const CliIo& io) {
     return kExitOk;
   }
   if (command == u"verify") return RunVerifyCommand(args.subspan(1), io);
+  if (command == u"repair") return RunRepairCommand(args.subspan(1), io, ProcessEnvironment());
   if (command == u"make") return RunMakeCommand(args.subspan(1), io);
   if (command == u"settings") return RunSettingsCommand(args.subspan(1), io);
   if (command == u"texts") return RunTextsCommand(args.subspan(1), io);

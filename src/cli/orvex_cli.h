@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/cli_io.h"
+#include "cli/password_input.h"
 
 namespace orvex::cli {
 
@@ -15,6 +16,8 @@ enum ExitCode : int { kExitOk = 0, kExitFilesFailed = 1, kExitUsage = 2 };
 [[nodiscard]] int RunOrvexCli(std::span<const std::u16string> args, const CliIo& io);
 
 [[nodiscard]] int RunVerifyCommand(std::span<const std::u16string> args, const CliIo& io);
+// `env` gives an encrypted pack's password when no password file is named.
+[[nodiscard]] int RunRepairCommand(std::span<const std::u16string> args, const CliIo& io, const QpkEnvironment& env);
 [[nodiscard]] int RunMakeCommand(std::span<const std::u16string> args, const CliIo& io);
 [[nodiscard]] int RunSettingsCommand(std::span<const std::u16string> args, const CliIo& io);
 [[nodiscard]] int RunTextsCommand(std::span<const std::u16string> args, const CliIo& io);

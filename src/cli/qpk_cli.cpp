@@ -1,4 +1,4 @@
-// Argument parsing, help, version and the password sources of `qpk`.
+// Argument parsing, help and version of `qpk`.
 #include "cli/qpk_cli.h"
 
 #include <charconv>
@@ -6,9 +6,7 @@
 #include <vector>
 
 #include "cli/qpk_commands.h"
-#include "crypto/cipher.h"
-#include "platform/environment.h"
-#include "platform/file.h"
+#include "text/device_names.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -54,8 +52,6 @@ constexpr std::string_view kUsage =
     "Exit status: 0 success; 1 the pack cannot be opened, read or written, or an entry\n"
     "is missing or damaged; 2 wrong arguments.\n";
 
-constexpr std::u16string_view kPasswordVariable = u"QPK_PASSWORD";
-
 bool ParseLevel(std::u16string_view text, int& level) {
   const std::string ascii = text::Utf16ToUtf8(text);
   const char* end = ascii.data() + ascii.size();
@@ -74,25 +70,6 @@ bool SplitOption(const std::u16string& arg, std::u16string& name, std::u16string
   return true;
 }
 
-char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-// One path component. Windows looks only at the text before the first dot,
-// without the blanks that end it: "con .txt" and "CON." are CON.
-bool IsDeviceComponent(std::u16string_view part) {
-  std::u16string_view base = part.substr(0, part.find(u'.'));
-  while (!base.empty() && base.back() == u' ') base.remove_suffix(1);
-  if (base.size() != 3 && base.size() != 4) return false;
-  std::u16string lower;
-  for (const char16_t c : base) lower += AsciiLower(c);
-  if (lower.size() == 3) return lower == u"con" || lower == u"prn" || lower == u"aux" || lower == u"nul";
-  const std::u16string_view stem = std::u16string_view(lower).substr(0, 3);
-  const char16_t digit = lower[3];
-  // U+00B9, U+00B2, U+00B3: superscript one, two and three.
-  const bool number = (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
-                      digit == u'\u00B3';
-  return number && (stem == u"com" || stem == u"lpt");
-}
-
 int Usage(const CliIo& io, const std::string& message) {
   io.writeErr("qpk: " + message + "\n\nRun 'qpk --help' for the usage.\n");
   return kQpkUsage;
@@ -100,17 +77,8 @@ int Usage(const CliIo& io, const std::string& message) {
 
 }  // namespace
 
-QpkEnvironment ProcessEnvironment() {
-  QpkEnvironment env;
-  env.getEnv = [](std::u16string_view name, std::u16string& value) {
-    return platform::GetEnvironmentText(name, value);
-  };
-  env.readHidden = [](std::string_view prompt, std::u16string& line) { return platform::ReadHiddenLine(prompt, line); };
-  return env;
-}
-
 bool IsSafeEntryPath(std::u16string_view name) {
-  if (name.empty() || NamesWindowsDevice(name)) return false;
+  if (name.empty() || text::NamesWindowsDevice(name)) return false;
   std::size_t start = 0;
   for (std::size_t at = 0; at <= name.size(); ++at) {
     const bool end = at == name.size();
@@ -127,62 +95,6 @@ bool IsSafeEntryPath(std::u16string_view name) {
     start = at + 1;
   }
   return true;
-}
-
-bool NamesWindowsDevice(std::u16string_view path) {
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find_first_of(u"\\/", start);
-    if (end == std::u16string_view::npos) end = path.size();
-    if (IsDeviceComponent(path.substr(start, end - start))) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-QpkPassword::~QpkPassword() { Wipe(); }
-
-void QpkPassword::Wipe() noexcept {
-  crypto::SecureZero(text.data(), text.size() * sizeof(char16_t));
-  text.clear();
-}
-
-bool GetPassword(const QpkOptions& options, const QpkEnvironment& env, bool confirm, QpkPassword& password,
-                 std::string& error) {
-  password.Wipe();
-  if (!options.passwordFile.empty()) {
-    std::vector<std::uint8_t> bytes;
-    if (!platform::ReadWholeFile(options.passwordFile, bytes)) {
-      error = "cannot read the password file '" + text::Utf16ToUtf8(options.passwordFile) + "'";
-      return false;
-    }
-    std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (view.substr(0, 3) == "\xEF\xBB\xBF") view.remove_prefix(3);
-    view = view.substr(0, view.find_first_of("\r\n"));
-    password.text = text::Utf8ToUtf16(view);
-    crypto::SecureZero(bytes.data(), bytes.size());
-    if (password.text.empty()) {
-      error = "the password file '" + text::Utf16ToUtf8(options.passwordFile) + "' holds no password";
-      return false;
-    }
-    return true;
-  }
-  if (env.getEnv && env.getEnv(kPasswordVariable, password.text) && !password.text.empty()) return true;
-  password.Wipe();
-  if (env.readHidden && env.readHidden("Password: ", password.text)) {
-    if (password.text.empty()) {
-      error = "the password is empty";
-      return false;
-    }
-    if (!confirm) return true;
-    QpkPassword again;
-    if (env.readHidden("Repeat password: ", again.text) && again.text == password.text) return true;
-    error = "the passwords do not match";
-    password.Wipe();
-    return false;
-  }
-  error = "a password is needed: use --password-file FILE, the QPK_PASSWORD variable or a terminal";
-  return false;
 }
 
 int RunQpkCli(std::span<const std::u16string> args, const CliIo& io, const QpkEnvironment& env) {

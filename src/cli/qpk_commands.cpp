@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/pack_open.h"
 #include "crypto/cipher.h"
 #include "pack/pack_archive.h"
 #include "pack/pack_format.h"
@@ -13,6 +14,7 @@
 #include "platform/file.h"
 #include "platform/file_write.h"
 #include "platform/folder.h"
+#include "text/device_names.h"
 #include "text/path_text.h"
 #include "text/utf.h"
 
@@ -33,38 +35,9 @@ int Fail(const CliIo& io, const std::string& message) {
 // Opens PACK, asking for a password only when its header says it is encrypted.
 bool OpenPack(const std::u16string& path, const QpkEnvironment& env, const QpkOptions& options, const CliIo& io,
               pack::PackArchive& archive) {
-  platform::InputFile file;
-  if (!file.Open(path)) {
-    Fail(io, "cannot open " + Quote(path));
-    return false;
-  }
-  Bytes header(pack::kMaxHeaderSize);
-  std::size_t got = 0, filled = 0;
-  while (filled < header.size() && file.Read(header.data() + filled, header.size() - filled, got) && got > 0) {
-    filled += got;
-  }
-  file.Close();
-  header.resize(filled);
-  pack::PackHeader parsed;
-  const int version = pack::RecognizeVersion(header);
-  if (version == 0) {
-    Fail(io, Quote(path) + " is not a pack archive");
-    return false;
-  }
-  if (!pack::ParseHeader(header, parsed)) {
-    Fail(io, Quote(path) + " is truncated: its header is incomplete");
-    return false;
-  }
-  const bool encrypted = (pack::EffectiveFlags(version, parsed.flags) & pack::kFlagEncrypted) != 0;
-  QpkPassword password;
   std::string error;
-  if (encrypted && !GetPassword(options, env, false, password, error)) {
-    Fail(io, Quote(path) + " is encrypted and " + error);
-    return false;
-  }
-  if (archive.Open(path, password.text)) return true;
-  Fail(io, "cannot open " + Quote(path) +
-               (encrypted ? ": wrong password, or the pack is damaged" : ": the pack is damaged"));
+  if (OpenPackFile(path, options.passwordFile, env, archive, error)) return true;
+  Fail(io, error);
   return false;
 }
 
@@ -120,7 +93,7 @@ int RunCreate(const QpkOptions& options, const CliIo& io, const QpkEnvironment& 
       Fail(io, Quote(path) + " and " + Quote(seen->second) + " give the same entry name " + Quote(name));
       return false;
     }
-    if (NamesWindowsDevice(name)) {
+    if (text::NamesWindowsDevice(name)) {
       Fail(io, "refusing to store " + Quote(path) + ": its entry name " + Quote(name) +
                    " has a Windows device name in it");
       return false;
@@ -164,7 +137,7 @@ int RunCreate(const QpkOptions& options, const CliIo& io, const QpkEnvironment& 
 
   QpkPassword password;
   std::string error;
-  if (options.encrypt && !GetPassword(options, env, true, password, error)) return Fail(io, error);
+  if (options.encrypt && !GetPassword(options.passwordFile, env, true, password, error)) return Fail(io, error);
   std::uint16_t flags = 0;
   if (options.encrypt) flags |= pack::kFlagEncrypted;
   if (options.encryptIndex) flags |= pack::kFlagIndexEncrypted;
@@ -250,7 +223,7 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
     ++listed;
     if (!IsSafeEntryPath(entry.name)) {
       Fail(io, "refusing the entry " + Quote(entry.name) + ": " +
-                   (NamesWindowsDevice(entry.name) ? "its name has a Windows device name in it"
+                   (text::NamesWindowsDevice(entry.name) ? "its name has a Windows device name in it"
                                                    : "its name would land outside " + Quote(folder)));
       failed = true;
       continue;

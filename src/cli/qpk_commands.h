@@ -1,5 +1,4 @@
-// The qpk subcommands over the pack library, and what they share: parsed
-// options and the password, which is wiped when it goes.
+// The qpk subcommands over the pack library and the options they share.
 #pragma once
 
 #include <string>
@@ -23,20 +22,6 @@ struct QpkOptions {
   int level = 3;
   std::vector<std::u16string> unlisted;
 };
-
-struct QpkPassword {
-  QpkPassword() = default;
-  ~QpkPassword();
-  QpkPassword(const QpkPassword&) = delete;
-  QpkPassword& operator=(const QpkPassword&) = delete;
-  void Wipe() noexcept;
-  std::u16string text;
-};
-
-// --password-file, else QPK_PASSWORD, else the terminal (asked twice when
-// `confirm`). False with a message in `error` when none gives a password.
-[[nodiscard]] bool GetPassword(const QpkOptions& options, const QpkEnvironment& env, bool confirm,
-                               QpkPassword& password, std::string& error);
 
 [[nodiscard]] int RunCreate(const QpkOptions& options, const CliIo& io, const QpkEnvironment& env);
 [[nodiscard]] int RunList(const QpkOptions& options, const CliIo& io, const QpkEnvironment& env);

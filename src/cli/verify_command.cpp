@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "cli/command_options.h"
+#include "cli/list_input.h"
 #include "cli/orvex_cli.h"
-#include "cli/progress_line.h"
 #include "config/text_keys.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "report/json_report.h"
 #include "report/report_read.h"
-#include "text/path_text.h"
 #include "text/utf.h"
 #include "tools/result_compare.h"
 #include "verify/extra_files.h"
@@ -23,8 +22,6 @@
 
 namespace orvex::cli {
 namespace {
-
-constexpr unsigned kMaxJobs = 256;
 
 constexpr std::string_view kVerifyUsage =
     "Usage: orvex verify LIST [--base DIR] [--jobs N] [--extra] [--strict] [--json FILE]\n"
@@ -59,29 +56,13 @@ struct VerifyArgs {
   std::optional<std::u16string> comparePath;
 };
 
-std::optional<unsigned> ParseJobs(const std::u16string& value) {
-  if (value.empty() || value.size() > 3) return std::nullopt;
-  unsigned jobs = 0;
-  for (const char16_t c : value) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    jobs = jobs * 10 + static_cast<unsigned>(c - u'0');
-  }
-  if (jobs == 0 || jobs > kMaxJobs) return std::nullopt;
-  return jobs;
-}
-
 std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyArgs& parsed, const CliIo& io) {
   const CommandOption options[] = {
       {u"--base", "a folder", [&](const std::u16string& value) -> std::optional<std::string> {
          parsed.baseFolder = value;
          return std::nullopt;
        }},
-      {u"--jobs", "a number", [&](const std::u16string& value) -> std::optional<std::string> {
-         const auto jobs = ParseJobs(value);
-         if (!jobs) return "'" + text::Utf16ToUtf8(value) + "' is no whole number from 1 to 256";
-         parsed.jobs = *jobs;
-         return std::nullopt;
-       }},
+      JobsOption(parsed.jobs),
       {u"--extra", "", [&](const std::u16string&) -> std::optional<std::string> {
          parsed.extra = true;
          return std::nullopt;
@@ -103,13 +84,6 @@ std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyA
   return ParseCommandArgs(args, syntax, parsed.listPath, io);
 }
 
-std::u16string FolderOf(const std::u16string& path) {
-  std::u16string folder = text::ParentFolder(path);
-  return folder.empty() ? u"." : folder;
-}
-
-std::string Quoted(std::u16string_view path) { return "'" + text::Utf16ToUtf8(path) + "'"; }
-
 void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex verify: " + message + "\n"); }
 
 // The listed files' part of the run: every result printed (and reported) in
@@ -118,27 +92,15 @@ void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex veri
 verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16string& baseFolder,
                                    const VerifyArgs& args, OutputBuffer* out, report::JsonReport* json,
                                    std::vector<verify::FileResult>* kept, const CliIo& io) {
-  ProgressLine progress(io);
-  verify::RunCounters counters;
-  verify::OrderedRunOptions options;
-  options.jobs = args.jobs;
-  const std::size_t total = list.entries.size();
-  std::size_t next = 0;
-  if (io.errIsTerminal) {
-    options.counters = &counters;
-    options.onPulse = [&] {
-      progress.Counts(counters.filesDone.load(), total, counters.bytesHashed.load(),
-                      next < total ? list.entries[next].relativePath : std::u16string());
-    };
-  }
+  ListRunProgress run(list, args.jobs, io);
   verify::VerifySummary summary;
-  verify::VerifyInListOrder(list, baseFolder, options, [&](verify::FileResult&& result) {
-    ++next;
+  verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& result) {
+    run.Advance();
     summary.Count(result);
     if (json != nullptr) json->AddFile(result);
     if (kept != nullptr) kept->push_back(result);
     if (out == nullptr) return;
-    if (io.outIsTerminal) progress.Clear();
+    if (io.outIsTerminal) run.Line().Clear();
     for (const std::u16string& line :
          verify::FileResultLines(result, config::text_place::kBrokenLine.defaultText,
                                  config::text_place::kNotFoundLine.defaultText)) {
@@ -183,28 +145,18 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
     if (!previous) return kExitUsage;
   }
   verify::HashList list;
-  switch (verify::ReadHashList(list, args.listPath)) {
-    case verify::ListRead::kCannotRead:
-      Fail(io, "the list " + Quoted(args.listPath) + " cannot be read");
-      return kExitUsage;
-    case verify::ListRead::kNoEntries:
-      Fail(io, "the list " + Quoted(args.listPath) + " holds no entries");
-      return kExitUsage;
-    case verify::ListRead::kRead:
-      break;
-  }
-  const std::u16string baseFolder = args.baseFolder.value_or(FolderOf(args.listPath));
+  if (!ReadListFor("orvex verify", args.listPath, list, io)) return kExitUsage;
+  const std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
 
   std::optional<report::JsonReport> json;
   if (args.jsonTarget) {
     json.emplace();
-    const report::JsonRunHeader header {args.listPath, baseFolder, started, list.readSize};
-    if (*args.jsonTarget == u"-") {
-      json->BeginStream([&io](std::string_view text) { io.writeOut(text); }, header);
-    } else if (!json->BeginFile(*args.jsonTarget, header)) {
-      Fail(io, "cannot write the report " + Quoted(*args.jsonTarget));
-      return kExitUsage;
-    }
+    report::JsonRunHeader header;
+    header.listPath = args.listPath;
+    header.baseFolder = baseFolder;
+    header.started = started;
+    header.readSize = list.readSize;
+    if (!BeginJsonReport("orvex verify", *args.jsonTarget, header, *json, io)) return kExitUsage;
   }
   std::optional<OutputBuffer> out;
   if (args.jsonTarget != u"-") out.emplace(io);

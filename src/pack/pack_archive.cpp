@@ -154,6 +154,19 @@ bool PackArchive::ReadFile(const std::u16string& path, std::vector<std::uint8_t>
   }
 }
 
+bool PackArchive::HasEntry(const std::u16string& path) const {
+  const std::lock_guard guard(lock_);
+  return lookup_.contains(NormalizeEntryPath(path));
+}
+
+bool PackArchive::FindPlainEntry(const std::u16string& path, PackEntry& entry) const {
+  const std::lock_guard guard(lock_);
+  const auto found = lookup_.find(NormalizeEntryPath(path));
+  if (found == lookup_.end() || keysReady_ || entries_[found->second].compression != 0) return false;
+  entry = entries_[found->second];
+  return true;
+}
+
 bool PackArchive::ReadEntryAt(std::size_t index, std::vector<std::uint8_t>& out) {
   const std::lock_guard guard(lock_);
   if (index >= entries_.size() || entries_[index].IsUnlisted()) return false;

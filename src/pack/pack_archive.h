@@ -36,6 +36,15 @@ class PackArchive {
   // be ignored on false. A failed read leaves the archive open.
   [[nodiscard]] bool ReadFile(const std::u16string& path, std::vector<std::uint8_t>& out);
 
+  // Whether a path finds an entry, whether or not it can be read intact.
+  [[nodiscard]] bool HasEntry(const std::u16string& path) const;
+
+  // The record of the entry that `path` finds when its bytes lie in the file
+  // as they are (stored, in a pack without encryption), so that a caller can
+  // read it piece by piece through a handle of its own and check its CRC-32
+  // itself; false for any other entry and when none is found.
+  [[nodiscard]] bool FindPlainEntry(const std::u16string& path, PackEntry& entry) const;
+
   // Reads the entry at `index` of Entries(); Unlisted entries are refused.
   [[nodiscard]] bool ReadEntryAt(std::size_t index, std::vector<std::uint8_t>& out);
 

@@ -31,16 +31,16 @@ class AtomicFileWriter {
   // Flushes the bytes to disk and replaces the target; false when any step
   // since Begin failed.
   [[nodiscard]] bool Commit();
-  // The system's reason for the last failure of Begin, Append or Commit.
-  [[nodiscard]] const std::u16string& FailureReason() const noexcept { return failure_; }
+  // The system error (platform/system_error.h) of the last step that failed;
+  // 0 when none failed or the system gave no reason.
+  [[nodiscard]] std::uint32_t FailureCode() const noexcept { return failure_; }
 
  private:
-  // Keeps the reason for `code` (a system error code) and gives up the write.
-  bool Fail(int code);
+  [[nodiscard]] bool Failed(std::uint32_t code) noexcept;
   void Discard() noexcept;
   struct State;
   std::unique_ptr<State> state_;
-  std::u16string failure_;
+  std::uint32_t failure_ = 0;
 };
 
 // Creates or replaces `path` with exactly `bytes`, as one AtomicFileWriter;

@@ -2,6 +2,7 @@
 #include "platform/file_write.h"
 
 #include "platform/system_error.h"
+#include "text/utf.h"
 
 namespace orvex::platform {
 
@@ -9,13 +10,7 @@ bool WriteFileAtomically(const std::u16string& path, std::span<const std::uint8_
                          std::u16string* failureReason) {
   AtomicFileWriter writer;
   if (writer.Begin(path) && writer.Append(bytes) && writer.Commit()) return true;
-  if (failureReason != nullptr) *failureReason = writer.FailureReason();
-  return false;
-}
-
-bool AtomicFileWriter::Fail(int code) {
-  failure_ = SystemErrorText(code);
-  Discard();
+  if (failureReason != nullptr) *failureReason = text::Utf8ToUtf16(SystemErrorText(writer.FailureCode()));
   return false;
 }
 

@@ -72,15 +72,23 @@ void JsonReport::BeginStream(std::function<void(std::string_view)> write, const 
 }
 
 void JsonReport::WriteHeader(const JsonRunHeader& header) {
-  Write("{\n  \"list\": " + Dump(Text(header.listPath)) + ",\n  \"base\": " + Dump(Text(header.baseFolder)) +
-        ",\n  \"started\": " + Dump(UtcTimestamp(header.started)) + ",\n  \"readSize\": " +
+  Write("{\n  \"list\": " + Dump(Text(header.listPath)) + ",\n  \"base\": " + Dump(Text(header.baseFolder)));
+  if (!header.repairSource.empty()) {
+    Write(",\n  \"source\": " + Dump(Text(header.repairSource)) + ",\n  \"dryRun\": " + Dump(header.dryRun));
+  }
+  Write(",\n  \"started\": " + Dump(UtcTimestamp(header.started)) + ",\n  \"readSize\": " +
         Dump(header.readSize) + ",\n  \"files\": [");
 }
 
-void JsonReport::AddFile(const verify::FileResult& result) {
+void JsonReport::AddFile(const verify::FileResult& result, const JsonRepairNote* repair) {
   const std::size_t status = StatusIndex(result);
   ++counts_[status];
-  Write(std::string(files_++ == 0 ? "\n    " : ",\n    ") + Dump(FileObject(result, kJsonStatuses[status])));
+  Json file = FileObject(result, kJsonStatuses[status]);
+  if (repair != nullptr) {
+    file["repair"] = {{"outcome", repair->outcome},
+                      {"reason", repair->reason.empty() ? Json(nullptr) : Text(repair->reason)}};
+  }
+  Write(std::string(files_++ == 0 ? "\n    " : ",\n    ") + Dump(file));
 }
 
 bool JsonReport::Finish(const std::vector<std::u16string>* extra, double elapsedSeconds) {

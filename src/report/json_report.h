@@ -22,6 +22,16 @@ struct JsonRunHeader {
   std::u16string baseFolder;
   std::chrono::system_clock::time_point started;
   std::uint64_t readSize = 0;
+  // A repair run's source and whether it only checked; left out when empty.
+  std::u16string repairSource;
+  bool dryRun = false;
+};
+
+// What a repair did for one file: "repaired", "would repair" or "not
+// repaired", and the reason when it was not.
+struct JsonRepairNote {
+  std::string_view outcome;
+  std::u16string reason;
 };
 
 // The statuses a report gives its files: "ok", "broken", "missing" or
@@ -38,7 +48,8 @@ class JsonReport {
   [[nodiscard]] bool BeginFile(const std::u16string& path, const JsonRunHeader& header);
   // To `write`, piece by piece.
   void BeginStream(std::function<void(std::string_view)> write, const JsonRunHeader& header);
-  void AddFile(const verify::FileResult& result);
+  // `repair` adds the file's "repair" object; null for a file that needed none.
+  void AddFile(const verify::FileResult& result, const JsonRepairNote* repair = nullptr);
   // `extra` is left out of the report when null. False when the report could
   // not be written completely; a report file then stays as it was before.
   [[nodiscard]] bool Finish(const std::vector<std::u16string>* extra, double elapsedSeconds);

@@ -24,11 +24,13 @@ void MainWindow::KeepRunResults(std::uint64_t elapsedMs) {
   runResults.clear();
   // Written in one step, so a crash never leaves half a file; a folder that
   // cannot take it (a read-only install) leaves the comparison to the runs since start-up.
+  report::JsonRunHeader header;
+  header.listPath = runListPath;
+  header.baseFolder = baseFolder;
+  header.started = runStartTime;
+  header.readSize = hashList.readSize;
   report::JsonReport kept;
-  if (!kept.BeginFile(text::JoinToFolder(baseFolder, kKeptResultsName),
-                      {runListPath, baseFolder, runStartTime, hashList.readSize})) {
-    return;
-  }
+  if (!kept.BeginFile(text::JoinToFolder(baseFolder, kKeptResultsName), header)) return;
   for (const verify::FileResult& result : currentResults) kept.AddFile(result);
   (void)kept.Finish(nullptr, static_cast<double>(elapsedMs) / 1000.0);
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the built `orvex` executable (natively, or under Wine for the Windows
 # build) on a real folder with non-ASCII names, and checks its exact output,
-# its exit codes and that nothing but UTF-8 with LF line ends comes out; then
-# makes a list of the same folder and verifies it.
+# its exit codes and that nothing but UTF-8 with LF line ends comes out;
+# repairs a copy of it from a source folder; then makes a list of the same
+# folder and verifies it.
 # Usage: orvex_cli_smoke.sh ORVEX [EMULATOR]
 set -euo pipefail
 orvex=$1
@@ -61,6 +62,23 @@ import json, sys
 report = json.load(open(sys.argv[1], encoding="utf-8"))
 assert [f["status"] for f in report["files"]] == ["ok", "broken", "missing"], report
 ' "$work/report.json" || fail "JSON report"
+
+# repair a copy of the folder from a source folder: the broken and the missing
+# file put back, nothing else left in the folder.
+cp -r "$work/game" "$work/copy"
+mkdir -p "$work/source"
+printf 'abc' > "$work/source/broken.bin"
+printf 'abc' > "$work/source/missing.bin"
+run repair "$(to_arg "$work/copy/list.txt")" --from "$(to_arg "$work/source")" > "$work/out.txt" 2> "$work/err.txt" ||
+  fail "repair: $(cat "$work/err.txt")"
+expected="[REPAIRED]  broken.bin
+[REPAIRED]  missing.bin
+
+[Repair] 2 repaired, 0 not repaired
+[Result] OK: 3  /  Broken: 0  /  Not Found: 0  /  Total: 3"
+[ "$(cat "$work/out.txt")" = "$expected" ] || { diff <(echo "$expected") "$work/out.txt" >&2; fail "repair output"; }
+[ "$(cd "$work/copy" && find . -type f | sort | tr '\n' ' ')" = "./broken.bin ./good.txt ./list.txt ./missing.bin ./データ/ok.bin " ] ||
+  fail "repaired folder: $(cd "$work/copy" && find . | sort)"
 
 # make, then verify what it listed: every file OK.
 rm "$work/game/list.txt" "$work/game/good.txt"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/file_write.h"
+#include "platform/system_error.h"
 #include "platform/posix/path_posix.h"
 
 namespace orvex::platform {
@@ -51,6 +52,7 @@ struct AtomicFileWriter::State {
   int fd = -1;
   bool replaces = false;
   mode_t mode = 0;
+  bool ok = true;
 };
 
 AtomicFileWriter::AtomicFileWriter() = default;
@@ -59,8 +61,8 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 bool AtomicFileWriter::Begin(const std::u16string& path) {
   Discard();
-  failure_.clear();
-  if (path.empty()) return Fail(ENOENT);
+  failure_ = 0;
+  if (path.empty()) return Failed(ENOENT);
   auto state = std::make_unique<State>();
   state->target = posix::ToNativePath(path);
 
@@ -68,40 +70,48 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
   // Windows: a file the caller may not write stays untouched.
   struct stat existing {};
   state->replaces = ::stat(state->target.c_str(), &existing) == 0;
-  if (state->replaces && S_ISDIR(existing.st_mode)) return Fail(EISDIR);
-  if (state->replaces && ::access(state->target.c_str(), W_OK) != 0) return Fail(errno);
+  if (state->replaces && S_ISDIR(existing.st_mode)) return Failed(EISDIR);
+  if (state->replaces && ::access(state->target.c_str(), W_OK) != 0) return Failed(LastSystemError());
   state->mode = existing.st_mode & 07777;
 
   static std::atomic<unsigned> counter {0};
   for (int attempt = 0; attempt < 100 && state->fd < 0; ++attempt) {
     state->temp = state->target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     state->fd = ::open(state->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (state->fd < 0 && errno != EEXIST) return Fail(errno);
+    if (state->fd < 0 && errno != EEXIST) return Failed(LastSystemError());
   }
-  if (state->fd < 0) return Fail(EEXIST);
+  if (state->fd < 0) return Failed(EEXIST);
   state_ = std::move(state);
   return true;
 }
 
 bool AtomicFileWriter::Append(std::span<const std::uint8_t> bytes) {
-  if (!state_) return false;
-  if (!WriteAll(state_->fd, bytes)) return Fail(errno);
-  return true;
+  if (!state_ || !state_->ok) return false;
+  state_->ok = WriteAll(state_->fd, bytes);
+  return state_->ok || Failed(LastSystemError());
 }
 
 bool AtomicFileWriter::Commit() {
   if (!state_) return false;
   State& state = *state_;
-  int error = 0;
-  if (state.replaces && ::fchmod(state.fd, state.mode) != 0) error = errno;
-  if (error == 0 && ::fsync(state.fd) != 0) error = errno;
-  if (::close(state.fd) != 0 && error == 0) error = errno;
+  bool ok = state.ok;
+  if (ok && state.replaces) ok = ::fchmod(state.fd, state.mode) == 0 || Failed(LastSystemError());
+  if (ok) ok = ::fsync(state.fd) == 0 || Failed(LastSystemError());
+  if (::close(state.fd) != 0) ok = ok && Failed(LastSystemError());
   state.fd = -1;
-  if (error == 0 && ::rename(state.temp.c_str(), state.target.c_str()) != 0) error = errno;
-  if (error != 0) return Fail(error);
+  if (ok) ok = ::rename(state.temp.c_str(), state.target.c_str()) == 0 || Failed(LastSystemError());
+  if (!ok) {
+    Discard();
+    return false;
+  }
   SyncFolder(FolderOf(state.target));
   state_.reset();
   return true;
+}
+
+bool AtomicFileWriter::Failed(std::uint32_t code) noexcept {
+  failure_ = code;
+  return false;
 }
 
 void AtomicFileWriter::Discard() noexcept {

@@ -1,6 +1,7 @@
 // Folder listing and creation on POSIX systems.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -114,6 +115,10 @@ bool CreateFolders(const std::u16string& path) {
   }
   struct stat info {};
   return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool RemoveEmptyFolder(const std::u16string& path) {
+  return !path.empty() && ::rmdir(posix::ToNativePath(path).c_str()) == 0;
 }
 
 }  // namespace orvex::platform

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/file_write.h"
+#include "platform/system_error.h"
 #include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
 
@@ -31,6 +32,7 @@ struct AtomicFileWriter::State {
   std::u16string temp;
   HANDLE file = INVALID_HANDLE_VALUE;
   DWORD attributes = INVALID_FILE_ATTRIBUTES;  // the replaced file's
+  bool ok = true;
 };
 
 AtomicFileWriter::AtomicFileWriter() = default;
@@ -39,8 +41,8 @@ AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 bool AtomicFileWriter::Begin(const std::u16string& path) {
   Discard();
-  failure_.clear();
-  if (path.empty()) return Fail(ERROR_INVALID_NAME);
+  failure_ = 0;
+  if (path.empty()) return Failed(ERROR_PATH_NOT_FOUND);
   auto state = std::make_unique<State>();
   state->target = path;
   state->attributes = GetFileAttributesW(win32::Wide(win32::NativePath(path)));
@@ -48,7 +50,7 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
   // would not, and neither does this.
   if (state->attributes != INVALID_FILE_ATTRIBUTES &&
       (state->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return Fail(ERROR_ACCESS_DENIED);
+    return Failed(ERROR_ACCESS_DENIED);
   }
 
   static std::atomic<unsigned> counter {0};
@@ -57,31 +59,24 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
     state->temp = path + std::u16string(tag.begin(), tag.end());
     state->file = CreateFileW(win32::Wide(win32::NativePath(state->temp)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (state->file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
-      return Fail(static_cast<int>(GetLastError()));
-    }
+    if (state->file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return Failed(LastSystemError());
   }
-  if (state->file == INVALID_HANDLE_VALUE) return Fail(ERROR_FILE_EXISTS);
+  if (state->file == INVALID_HANDLE_VALUE) return Failed(ERROR_FILE_EXISTS);
   state_ = std::move(state);
   return true;
 }
 
 bool AtomicFileWriter::Append(std::span<const std::uint8_t> bytes) {
-  if (!state_) return false;
-  if (!WriteAll(state_->file, bytes)) return Fail(static_cast<int>(GetLastError()));
-  return true;
+  if (!state_ || !state_->ok) return false;
+  state_->ok = WriteAll(state_->file, bytes);
+  return state_->ok || Failed(LastSystemError());
 }
 
 bool AtomicFileWriter::Commit() {
   if (!state_) return false;
   State& state = *state_;
-  DWORD error = ERROR_SUCCESS;
-  bool ok = FlushFileBuffers(state.file) != 0;
-  if (!ok) error = GetLastError();
-  if (!CloseHandle(state.file) && ok) {
-    ok = false;
-    error = GetLastError();
-  }
+  bool ok = state.ok && (FlushFileBuffers(state.file) != 0 || Failed(LastSystemError()));
+  if (!CloseHandle(state.file)) ok = ok && Failed(LastSystemError());
   state.file = INVALID_HANDLE_VALUE;
   if (ok && state.attributes != INVALID_FILE_ATTRIBUTES) {
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
@@ -90,12 +85,20 @@ bool AtomicFileWriter::Commit() {
   }
   if (ok) {
     ok = MoveFileExW(win32::Wide(win32::NativePath(state.temp)), win32::Wide(win32::NativePath(state.target)),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) error = GetLastError();
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
+         Failed(LastSystemError());
   }
-  if (!ok) return Fail(static_cast<int>(error));
+  if (!ok) {
+    Discard();
+    return false;
+  }
   state_.reset();
   return true;
+}
+
+bool AtomicFileWriter::Failed(std::uint32_t code) noexcept {
+  failure_ = code;
+  return false;
 }
 
 void AtomicFileWriter::Discard() noexcept {

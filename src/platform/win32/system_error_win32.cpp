@@ -1,26 +1,31 @@
-// System error texts on Windows: FormatMessageW in the user's language.
+// System error texts on Windows.
 #include <windows.h>
 
 #include "platform/system_error.h"
 #include "platform/win32/wide.h"
+#include "text/utf.h"
 
 namespace orvex::platform {
 
-int LastSystemError() noexcept { return static_cast<int>(GetLastError()); }
+std::uint32_t LastSystemError() noexcept { return GetLastError(); }
 
-std::u16string SystemErrorText(int code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::u16string text = length != 0 ? win32::FromWide(std::wstring_view(buffer, length)) : std::u16string();
-  LocalFree(buffer);
-  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) text.pop_back();
-  if (text.empty()) {
-    const std::string number = "error " + std::to_string(static_cast<unsigned long>(code));
-    text.assign(number.begin(), number.end());
+std::string SystemErrorText(std::uint32_t code) {
+  wchar_t buffer[512] = {};
+  // English, as every other text of the console tools; else the system's language.
+  DWORD length = 0;
+  for (const DWORD language : {DWORD {MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD {0}}) {
+    length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, language,
+                            buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+    if (length != 0) break;
   }
-  return text;
+  std::u16string message = win32::FromWide(std::wstring_view(buffer, length));
+  // Messages end with a period and a line break; the caller builds its own line.
+  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' || message.back() == u' ' ||
+                              message.back() == u'.')) {
+    message.pop_back();
+  }
+  if (message.empty()) return "error " + std::to_string(code);
+  return text::Utf16ToUtf8(message);
 }
 
 }  // namespace orvex::platform

@@ -10,6 +10,8 @@
 #include "config/app_ini.h"
 #include "config/text_file.h"
 #include "platform/file_write.h"
+#include "platform/system_error.h"
+#include "text/utf.h"
 #include "support/temp_dir.h"
 
 namespace orvex::config {
@@ -67,10 +69,10 @@ TEST(AtomicWrite, MissingFolderFailsWithoutCreatingAnything) {
   test::TempDir dir;
   platform::AtomicFileWriter writer;
   EXPECT_FALSE(writer.Begin(dir.Join("missing/f.bin")));
-  EXPECT_FALSE(writer.FailureReason().empty());
+  EXPECT_NE(writer.FailureCode(), 0u);
   std::u16string reason;
   EXPECT_FALSE(platform::WriteFileAtomically(dir.Join("missing/f.bin"), std::vector<std::uint8_t>(3, 'x'), &reason));
-  EXPECT_EQ(reason, writer.FailureReason()) << "the same failure, the same words";
+  EXPECT_EQ(text::Utf16ToUtf8(reason), platform::SystemErrorText(writer.FailureCode())) << "the same failure, the same words";
   EXPECT_TRUE(Names(dir.Path()).empty());
   EXPECT_FALSE(platform::WriteFileAtomically(u"", std::vector<std::uint8_t>(3, 'x')));
 }

@@ -14,6 +14,7 @@
 #include "pack/pack_writer.h"
 #include "pack_bytes.h"
 #include "support/temp_dir.h"
+#include "text/device_names.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -223,7 +224,7 @@ TEST(QpkSafeNamesTest, Table) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsSafeEntryPath(c.name), c.safe) << U8(c.name);
-    EXPECT_EQ(NamesWindowsDevice(c.name), c.device) << U8(c.name);
+    EXPECT_EQ(text::NamesWindowsDevice(c.name), c.device) << U8(c.name);
   }
 }
 

@@ -1,0 +1,79 @@
+// The shared parts of the list-driven commands.
+#include "cli/list_input.h"
+
+#include "text/path_text.h"
+#include "text/utf.h"
+
+namespace orvex::cli {
+namespace {
+
+constexpr unsigned kMaxJobs = 256;
+
+std::optional<unsigned> ParseJobs(const std::u16string& value) {
+  if (value.empty() || value.size() > 3) return std::nullopt;
+  unsigned jobs = 0;
+  for (const char16_t c : value) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    jobs = jobs * 10 + static_cast<unsigned>(c - u'0');
+  }
+  if (jobs == 0 || jobs > kMaxJobs) return std::nullopt;
+  return jobs;
+}
+
+}  // namespace
+
+bool ReadListFor(std::string_view command, const std::u16string& listPath, verify::HashList& list,
+                 const CliIo& io) {
+  switch (verify::ReadHashList(list, listPath)) {
+    case verify::ListRead::kCannotRead:
+      io.writeErr(std::string(command) + ": the list " + Quoted(listPath) + " cannot be read\n");
+      return false;
+    case verify::ListRead::kNoEntries:
+      io.writeErr(std::string(command) + ": the list " + Quoted(listPath) + " holds no entries\n");
+      return false;
+    case verify::ListRead::kRead:
+      break;
+  }
+  return true;
+}
+
+std::u16string ListFolder(const std::u16string& listPath) {
+  std::u16string folder = text::ParentFolder(listPath);
+  return folder.empty() ? u"." : folder;
+}
+
+CommandOption JobsOption(unsigned& jobs) {
+  return {u"--jobs", "a number", [&jobs](const std::u16string& value) -> std::optional<std::string> {
+            const auto parsed = ParseJobs(value);
+            if (!parsed) return "'" + text::Utf16ToUtf8(value) + "' is no whole number from 1 to 256";
+            jobs = *parsed;
+            return std::nullopt;
+          }};
+}
+
+ListRunProgress::ListRunProgress(const verify::HashList& list, unsigned jobs, const CliIo& io)
+    : list_(list), line_(io) {
+  options_.jobs = jobs;
+  if (!io.errIsTerminal) return;
+  options_.counters = &counters_;
+  options_.onPulse = [this] {
+    const std::size_t total = list_.entries.size();
+    line_.Counts(counters_.filesDone.load(), total, counters_.bytesHashed.load(),
+                 next_ < total ? list_.entries[next_].relativePath : std::u16string());
+  };
+}
+
+bool BeginJsonReport(std::string_view command, const std::u16string& target, const report::JsonRunHeader& header,
+                     report::JsonReport& report, const CliIo& io) {
+  if (target == u"-") {
+    report.BeginStream([&io](std::string_view text) { io.writeOut(text); }, header);
+    return true;
+  }
+  if (report.BeginFile(target, header)) return true;
+  io.writeErr(std::string(command) + ": cannot write the report " + Quoted(target) + "\n");
+  return false;
+}
+
+std::string Quoted(std::u16string_view path) { return "'" + text::Utf16ToUtf8Escaped(path) + "'"; }
+
+}  // namespace orvex::cli

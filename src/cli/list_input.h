@@ -1,0 +1,60 @@
+// What the commands that run over a hashed list share: the list read with its
+// errors told, the base folder it defaults to, the --jobs option and the
+// --json report's start.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/cli_io.h"
+#include "cli/command_options.h"
+#include "cli/progress_line.h"
+#include "report/json_report.h"
+#include "verify/hash_list.h"
+#include "verify/ordered_run.h"
+
+namespace orvex::cli {
+
+// Reads the list; when it cannot be read or holds no entries, says so on
+// standard error after "`command`: " and returns false.
+[[nodiscard]] bool ReadListFor(std::string_view command, const std::u16string& listPath, verify::HashList& list,
+                               const CliIo& io);
+
+// The folder that holds the list ("." for a bare file name).
+[[nodiscard]] std::u16string ListFolder(const std::u16string& listPath);
+
+// "--jobs N": a whole number from 1 to 256 into `jobs`.
+[[nodiscard]] CommandOption JobsOption(unsigned& jobs);
+
+// The ordered run's options over a list on `jobs` threads, with the progress
+// line fed from the run's counters when standard error is a terminal.
+class ListRunProgress {
+ public:
+  ListRunProgress(const verify::HashList& list, unsigned jobs, const CliIo& io);
+  ListRunProgress(const ListRunProgress&) = delete;
+  ListRunProgress& operator=(const ListRunProgress&) = delete;
+
+  [[nodiscard]] const verify::OrderedRunOptions& Options() const noexcept { return options_; }
+  [[nodiscard]] ProgressLine& Line() noexcept { return line_; }
+  // A result has been handed over; returns its index in the list.
+  std::size_t Advance() noexcept { return next_++; }
+
+ private:
+  const verify::HashList& list_;
+  ProgressLine line_;
+  verify::RunCounters counters_;
+  verify::OrderedRunOptions options_;
+  std::size_t next_ = 0;
+};
+
+// "--json TARGET": the report begun on standard output for "-", else in the
+// file. False, and said after "`command`: ", when the file cannot be created.
+[[nodiscard]] bool BeginJsonReport(std::string_view command, const std::u16string& target,
+                                   const report::JsonRunHeader& header, report::JsonReport& report, const CliIo& io);
+
+// 'path' in UTF-8, for messages; a lone surrogate (a name that is not valid
+// Unicode) shows as \uXXXX.
+[[nodiscard]] std::string Quoted(std::u16string_view path);
+
+}  // namespace orvex::cli

@@ -1,0 +1,203 @@
+// `orvex repair`: the verify run of a list, then every broken or missing file
+// put back from a folder or a pack that the user has, in list order.
+#include <chrono>
+#include <optional>
+
+#include "cli/list_input.h"
+#include "cli/orvex_cli.h"
+#include "cli/pack_open.h"
+#include "platform/clock.h"
+#include "platform/file.h"
+#include "repair/entry_repair.h"
+#include "repair/repair_text.h"
+#include "text/path_text.h"
+#include "verify/ordered_run.h"
+#include "verify/report_text.h"
+
+namespace orvex::cli {
+namespace {
+
+constexpr std::string_view kCommand = "orvex repair";
+
+constexpr std::string_view kRepairUsage =
+    "Usage: orvex repair LIST --from SOURCE [--base DIR] [--dry-run] [--jobs N]\n"
+    "                    [--password-file FILE] [--json FILE]\n"
+    "Verifies LIST as `orvex verify` does, then puts every broken or missing file\n"
+    "back from SOURCE: a folder, or a pack (.qpk) holding the files under the same\n"
+    "relative paths. A file is used only when its SHA-256 (whole, or its first\n"
+    "ReadSize bytes) is the listed one; it replaces the old file in one step, so a\n"
+    "failure leaves the old file as it was. Nothing is written outside DIR.\n"
+    "  --from SOURCE         The folder or pack to take the files from.\n"
+    "  --base DIR            The folder the paths are relative to; default: the\n"
+    "                        folder of LIST.\n"
+    "  --dry-run             Check the source and report what would be repaired;\n"
+    "                        write nothing.\n"
+    "  --jobs N              Verify on N threads (1 to 256); default: one per\n"
+    "                        processor.\n"
+    "  --password-file FILE  An encrypted pack's password, from the first line of\n"
+    "                        FILE; otherwise the variable QPK_PASSWORD, otherwise a\n"
+    "                        prompt on the terminal. Never on the command line.\n"
+    "  --json FILE           Write a JSON report (each file's state afterwards, and\n"
+    "                        a \"repair\" object for each file that needed repair) to\n"
+    "                        FILE, or to standard output instead of the lines for '-'.\n"
+    "Exit status: 0 every listed file is OK afterwards (with --dry-run: now); 1 a\n"
+    "file is still broken or missing; 2 LIST cannot be read, SOURCE cannot be opened\n"
+    "(no such folder or file, a wrong password, a damaged pack), the report cannot\n"
+    "be written, or the arguments are wrong.\n";
+
+struct RepairArgs {
+  std::u16string listPath;
+  std::u16string source;
+  std::optional<std::u16string> baseFolder;
+  bool dryRun = false;
+  unsigned jobs = verify::DefaultJobCount();
+  std::u16string passwordFile;
+  std::optional<std::u16string> jsonTarget;
+};
+
+// A value option that stores its text.
+CommandOption TextOption(std::u16string_view name, std::string_view what, std::u16string& target) {
+  return {name, what, [&target](const std::u16string& value) -> std::optional<std::string> {
+            if (value.empty()) return std::string("may not be empty");
+            target = value;
+            return std::nullopt;
+          }};
+}
+
+std::optional<int> ParseRepairArgs(std::span<const std::u16string> args, RepairArgs& parsed, const CliIo& io) {
+  std::u16string base, json;
+  const CommandOption options[] = {
+      TextOption(u"--from", "a folder or a pack", parsed.source),
+      TextOption(u"--base", "a folder", base),
+      {u"--dry-run", "", [&](const std::u16string&) -> std::optional<std::string> {
+         parsed.dryRun = true;
+         return std::nullopt;
+       }},
+      JobsOption(parsed.jobs),
+      TextOption(u"--password-file", "a file", parsed.passwordFile),
+      TextOption(u"--json", "a file or '-'", json),
+  };
+  const CommandSyntax syntax {kCommand, "LIST", kRepairUsage, options};
+  if (const auto status = ParseCommandArgs(args, syntax, parsed.listPath, io)) return status;
+  if (parsed.source.empty()) {
+    io.writeErr(std::string(kCommand) + ": --from SOURCE is needed\n" + std::string(kRepairUsage));
+    return kExitUsage;
+  }
+  if (!base.empty()) parsed.baseFolder = base;
+  if (!json.empty()) parsed.jsonTarget = json;
+  return std::nullopt;
+}
+
+void Fail(const CliIo& io, const std::string& message) { io.writeErr(std::string(kCommand) + ": " + message + "\n"); }
+
+// The source as the repair reads it; a pack is opened in `archive`.
+bool OpenSource(const RepairArgs& args, const QpkEnvironment& env, pack::PackArchive& archive,
+                repair::RepairSource& source, const CliIo& io) {
+  platform::FileAttributes attributes;
+  if (!platform::GetAttributes(args.source, attributes)) {
+    Fail(io, "the source " + Quoted(args.source) + " cannot be found");
+    return false;
+  }
+  if (attributes.isDirectory) {
+    source.folder = args.source;
+    text::DropTrailingSeparators(source.folder);
+    return true;
+  }
+  std::string error;
+  if (!OpenPackFile(args.source, args.passwordFile, env, archive, error)) {
+    Fail(io, "the source cannot be opened: " + error);
+    return false;
+  }
+  source.pack = &archive;
+  source.packPath = args.source;
+  return true;
+}
+
+struct RunTotals {
+  verify::VerifySummary after;
+  repair::RepairCounts repairs;
+};
+
+// The verify run with each failed entry repaired as its result comes in, in
+// list order: the hashing threads go on with later entries meanwhile.
+RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& baseFolder,
+                          const repair::RepairSource& source, const RepairArgs& args, OutputBuffer* out,
+                          report::JsonReport* json, const CliIo& io) {
+  ListRunProgress run(list, args.jobs, io);
+  const std::size_t total = list.entries.size();
+  const verify::ProgressCallback copyProgress = [&](std::uint64_t done, std::uint64_t size) {
+    run.Line().BytesDone(done, size);
+  };
+  repair::EntryRepairer repairer(list, baseFolder, source, args.dryRun);
+  RunTotals totals;
+  verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& verified) {
+    const std::size_t index = run.Advance();
+    if (verified.IsOk()) {
+      totals.after.Count(verified);
+      if (json != nullptr) json->AddFile(verified);
+      return;
+    }
+    run.Line().FileStarted(index, total, verified.relativePath);
+    const std::u16string path = verified.relativePath;
+    const repair::RepairResult result = repairer.Repair(index, std::move(verified), copyProgress);
+    totals.after.Count(result.after);
+    totals.repairs.Count(result);
+    if (json != nullptr) {
+      const report::JsonRepairNote note {repair::OutcomeName(result), repair::ReasonText(result)};
+      json->AddFile(result.after, &note);
+    }
+    if (out == nullptr) return;
+    run.Line().Clear();
+    for (const std::u16string& line : repair::RepairLines(path, result)) out->Line(line);
+  });
+  return totals;
+}
+
+int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io) {
+  const auto started = std::chrono::system_clock::now();
+  const std::uint64_t startTicks = platform::TickMilliseconds();
+  verify::HashList list;
+  if (!ReadListFor(kCommand, args.listPath, list, io)) return kExitUsage;
+  std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
+  text::DropTrailingSeparators(baseFolder);
+
+  pack::PackArchive archive;
+  repair::RepairSource source;
+  if (!OpenSource(args, env, archive, source, io)) return kExitUsage;
+
+  std::optional<report::JsonReport> json;
+  if (args.jsonTarget) {
+    json.emplace();
+    const report::JsonRunHeader header {args.listPath, baseFolder, started, list.readSize, args.source, args.dryRun};
+    if (!BeginJsonReport(kCommand, *args.jsonTarget, header, *json, io)) return kExitUsage;
+  }
+  std::optional<OutputBuffer> out;
+  if (args.jsonTarget != u"-") out.emplace(io);
+
+  const RunTotals totals =
+      VerifyAndRepair(list, baseFolder, source, args, out ? &*out : nullptr, json ? &*json : nullptr, io);
+  if (out) {
+    out->Line(u"");
+    out->Line(repair::RepairSummaryLine(totals.repairs, args.dryRun));
+    out->Line(verify::SummaryLine(totals.after, true));
+    out->Flush();
+  }
+  if (json) {
+    const double elapsed = static_cast<double>(platform::TickMilliseconds() - startTicks) / 1000.0;
+    if (!json->Finish(nullptr, elapsed)) {
+      Fail(io, "cannot write the report " + Quoted(*args.jsonTarget));
+      return kExitUsage;
+    }
+  }
+  return totals.after.AllOk() ? kExitOk : kExitFilesFailed;
+}
+
+}  // namespace
+
+int RunRepairCommand(std::span<const std::u16string> args, const CliIo& io, const QpkEnvironment& env) {
+  RepairArgs parsed;
+  if (const auto status = ParseRepairArgs(args, parsed, io)) return *status;
+  return RunRepair(parsed, env, io);
+}
+
+}  // namespace orvex::cli

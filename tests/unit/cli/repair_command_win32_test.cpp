@@ -1,0 +1,42 @@
+// Windows: `orvex repair` reports a target held open without sharing with the
+// system's reason, leaves it as it was and leaves no temporary file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/cli_run.h"
+#include "support/temp_dir.h"
+#include "verify/digest_oracle.h"
+
+namespace orvex::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RepairCommandWin32, TargetHeldOpenWithoutSharingIsKept) {
+  test::TempDir dir;
+  const std::string content = "the listed content";
+  dir.Write("source/data/a.pak", content);
+  const std::u16string target = dir.Write("game/data/a.pak", "damaged");
+  const std::u16string digest = verify::ExpectedDigest({content.begin(), content.end()});
+  const std::u16string list = dir.Write("game/list.txt", "data\\a.pak=" + text::Utf16ToUtf8(digest) + "\r\n");
+  HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(target.c_str()), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const test::CliRun run =
+      test::RunCli({"repair", text::Utf16ToUtf8(list), "--from", text::Utf16ToUtf8(dir.Join("source"))});
+  CloseHandle(held);
+  EXPECT_EQ(run.code, 1);
+  // A file nobody may share is not even readable: verify finds it broken, the write cannot replace it.
+  EXPECT_EQ(run.out.rfind("[NOT REPAIRED] data\\a.pak\n  cannot write: ", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("[Repair] 0 repaired, 1 not repaired"), std::string::npos) << run.out;
+  EXPECT_EQ(dir.Read("game/data/a.pak"), "damaged");
+  std::size_t entries = 0;
+  for (const auto& item : fs::recursive_directory_iterator(dir.Path() / "game")) entries += item.is_regular_file();
+  EXPECT_EQ(entries, 2u);  // the list and the kept file
+}
+
+}  // namespace
+}  // namespace orvex::cli

@@ -1,0 +1,235 @@
+// The decision and the write for one listed file, from a folder and from
+// plain, compressed and encrypted packs: used only when it matches, written
+// in one step, never outside the base folder, nothing left behind.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "compress/zstd_codec.h"
+#include "repair/repair_text.h"
+#include "repair_layout.h"
+
+namespace orvex::repair::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kMissing[] = "\x01(missing)";
+
+struct Case {
+  const char* name;
+  std::string path;                   // as listed
+  std::string target = kMissing;      // on disk before
+  std::optional<std::string> source;  // the source's copy
+  RepairOutcome outcome;
+  std::string after = kMissing;  // on disk afterwards
+};
+
+std::string Good() { return Text(orvex::test::PatternBytes((1 << 20) + 4321, 3)); }
+
+std::vector<Case> Cases() {
+  const std::string good = Good();
+  return {
+      {"broken, source matches", "data/a.pak", "broken", good, RepairOutcome::kRepaired, good},
+      {"missing, source matches", "data/b.pak", kMissing, good, RepairOutcome::kRepaired, good},
+      {"missing folders are made", "new/deep/c.pak", kMissing, good, RepairOutcome::kRepaired, good},
+      {"other letter case in the source", "data/Case.pak", "broken", good, RepairOutcome::kRepaired, good},
+      {"no source file", "data/d.pak", "broken", std::nullopt, RepairOutcome::kNoSource, "broken"},
+      {"no source, no folder made", "none/e.pak", kMissing, std::nullopt, RepairOutcome::kNoSource},
+      {"source differs", "data/f.pak", "broken", "not it", RepairOutcome::kSourceDiffers, "broken"},
+      {"source differs, folder taken back", "made/g.pak", kMissing, "not it", RepairOutcome::kSourceDiffers},
+      {"source is a prefix", "data/h.pak", "broken", good.substr(0, 1000), RepairOutcome::kSourceDiffers, "broken"},
+      {"climbs out", "../outside.pak", kMissing, good, RepairOutcome::kLeavesFolder},
+      {"climbs out in the middle", "data/../../outside.pak", kMissing, good, RepairOutcome::kLeavesFolder},
+      {"device name", "data/aux.pak", kMissing, good, RepairOutcome::kLeavesFolder},
+      {"drive path", "C:/windows/x.pak", kMissing, good, RepairOutcome::kLeavesFolder},
+      {"network path", "\\\\server\\share\\x.pak", kMissing, good, RepairOutcome::kLeavesFolder},
+  };
+}
+
+class EntryRepairTest : public testing::TestWithParam<SourceKind> {
+ protected:
+  // Lays out every case, lists them all with the good content's digest.
+  void SetUp() override {
+    // A Windows build without a Zstandard library reads compressed entries as damaged.
+    if (GetParam() == SourceKind::kCompressedPack && !compress::IsAvailable()) GTEST_SKIP() << "no Zstandard";
+  }
+  void LayOut(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      if (c.target != kMissing) layout.Target(c.path, c.target);
+      // The source's name differs in letter case only where the case says so.
+      if (c.source && c.path.find("Case") != std::string::npos) layout.Source("data/case.pak", *c.source);
+      else if (c.source && c.outcome != RepairOutcome::kLeavesFolder) layout.Source(c.path, *c.source);
+      std::u16string path = text::Utf8ToUtf16(c.path);
+      for (char16_t& ch : path) ch = ch == u'/' ? u'\\' : ch;
+      layout.list.entries.push_back({path, verify::ExpectedDigest(Bytes(Good()))});
+    }
+  }
+  // Repairs every case in list order and hands each result to `check`. Folder
+  // sources find another letter case only where the file system folds case.
+  template <typename Check>
+  void RepairEach(const std::vector<Case>& cases, bool dryRun, Check check) {
+    const RepairSource source = layout.Open(GetParam(), archive);
+    EntryRepairer repairer(layout.list, layout.Base(), source, dryRun);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+#ifndef _WIN32
+      if (GetParam() == SourceKind::kFolder && cases[i].path.find("Case") != std::string::npos) continue;
+#endif
+      check(cases[i], layout.Repair(repairer, i));
+    }
+  }
+  RepairLayout layout;
+  pack::PackArchive archive;
+};
+
+TEST_P(EntryRepairTest, DecisionAndResultPerEntry) {
+  const std::vector<Case> cases = Cases();
+  LayOut(cases);
+  layout.Source("../outside.pak", Good());  // the source has what the climbing entries name
+  RepairEach(cases, false, [&](const Case& c, const RepairResult& result) {
+    EXPECT_EQ(result.outcome, c.outcome) << c.name << " / " << Name(GetParam());
+    if (c.outcome != RepairOutcome::kLeavesFolder) {
+      const fs::path target = layout.dir.Path() / "game" / c.path;
+      const std::string after = fs::exists(target) ? layout.dir.Read("game/" + c.path) : kMissing;
+      EXPECT_TRUE(after == c.after) << c.name << " / " << Name(GetParam());
+    }
+    EXPECT_EQ(result.after.IsOk(), c.outcome == RepairOutcome::kRepaired) << c.name;
+  });
+  EXPECT_FALSE(fs::exists(layout.dir.Path() / "outside.pak"));
+  // Only the repaired files and the folders they needed: no temporary file, no folder of a failed repair.
+  const std::set<std::string> expected = {"data/",      "data/a.pak", "data/b.pak", "data/Case.pak",
+                                          "data/d.pak", "data/f.pak", "data/h.pak", "new/",
+                                          "new/deep/",  "new/deep/c.pak"};
+  EXPECT_EQ(Tree(layout.dir.Path() / "game"), expected) << Name(GetParam());
+}
+
+TEST_P(EntryRepairTest, DryRunChecksTheSourceAndWritesNothing) {
+  const std::vector<Case> cases = Cases();
+  LayOut(cases);
+  const std::set<std::string> before = Tree(layout.dir.Path() / "game");
+  RepairEach(cases, true, [&](const Case& c, const RepairResult& result) {
+    const RepairOutcome expected = c.outcome == RepairOutcome::kRepaired ? RepairOutcome::kWouldRepair : c.outcome;
+    EXPECT_EQ(result.outcome, expected) << c.name << " / " << Name(GetParam());
+    EXPECT_FALSE(result.after.IsOk()) << c.name;
+  });
+  EXPECT_EQ(Tree(layout.dir.Path() / "game"), before);
+  EXPECT_EQ(layout.dir.Read("game/data/a.pak"), "broken");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, EntryRepairTest,
+                         testing::Values(SourceKind::kFolder, SourceKind::kPack, SourceKind::kCompressedPack,
+                                         SourceKind::kEncryptedPack));
+
+// With a read size, the candidate is checked on its first bytes, as the entry
+// is, and then copied whole.
+TEST(EntryRepairReadSize, PrefixDecidesAndTheWholeFileIsCopied) {
+  RepairLayout layout;
+  const std::string good = Good();
+  const std::string sameStart = good.substr(0, 1024) + "another tail";
+  layout.Source("same-start.pak", sameStart);
+  layout.Source("other-start.pak", "X" + good.substr(1));
+  layout.Source("short.pak", good.substr(0, 100));
+  layout.list.readSize = 1024;
+  const std::u16string prefixDigest = verify::ExpectedDigest(Bytes(good), 1024);
+  layout.list.entries = {{u"same-start.pak", prefixDigest},
+                         {u"other-start.pak", prefixDigest},
+                         {u"short.pak", verify::ExpectedDigest(Bytes(good.substr(0, 100)))}};
+  pack::PackArchive unused;
+  const RepairSource source = layout.Open(SourceKind::kFolder, unused);
+  for (const bool dryRun : {true, false}) {
+    EntryRepairer repairer(layout.list, layout.Base(), source, dryRun);
+    EXPECT_EQ(layout.Repair(repairer, 0).outcome, dryRun ? RepairOutcome::kWouldRepair : RepairOutcome::kRepaired);
+    EXPECT_EQ(layout.Repair(repairer, 1).outcome, RepairOutcome::kSourceDiffers);
+    EXPECT_EQ(layout.Repair(repairer, 2).outcome, dryRun ? RepairOutcome::kWouldRepair : RepairOutcome::kRepaired);
+  }
+  EXPECT_EQ(layout.dir.Read("game/same-start.pak"), sameStart);
+  EXPECT_EQ(layout.dir.Read("game/short.pak"), good.substr(0, 100));
+  EXPECT_FALSE(fs::exists(layout.dir.Path() / "game" / "other-start.pak"));
+}
+
+TEST(EntryRepairWrite, AFolderInTheTargetsPlaceIsReportedAndKept) {
+  RepairLayout layout;
+  layout.Source("data/x.pak", "content");
+  layout.dir.MakeFolder("game/data/x.pak");
+  layout.list.entries = {{u"data\\x.pak", verify::ExpectedDigest(Bytes("content"))}};
+  pack::PackArchive unused;
+  EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), false);
+  const RepairResult result = layout.Repair(repairer, 0);
+  EXPECT_EQ(result.outcome, RepairOutcome::kCannotWrite);
+  EXPECT_FALSE(result.reason.empty());
+  EXPECT_EQ(RepairLines(u"data\\x.pak", result).at(1), u"  cannot write: " + text::Utf8ToUtf16(result.reason));
+  EXPECT_TRUE(fs::is_directory(layout.dir.Path() / "game" / "data" / "x.pak"));
+  EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"data/", "data/x.pak/"}));
+}
+
+TEST(EntryRepairPack, ADamagedEntryIsToldApartFromAMissingOne) {
+  RepairLayout layout;
+  const std::string content = "the stored entry's content";
+  layout.Source("a.pak", content);
+  layout.Target("a.pak", "broken");
+  layout.list.entries = {{u"a.pak", verify::ExpectedDigest(Bytes(content))}};
+  pack::PackArchive archive;
+  (void)layout.Open(SourceKind::kPack, archive);
+  archive.Close();
+  // Change one byte of the stored content: its CRC-32 no longer matches.
+  std::string packBytes = layout.dir.Read("repair.qpk");
+  const std::size_t at = packBytes.find(content);
+  ASSERT_NE(at, std::string::npos);
+  packBytes[at] = 'T';
+  const std::u16string packPath = layout.dir.Write("repair.qpk", packBytes);
+  ASSERT_TRUE(archive.Open(packPath, u""));
+  // Read through the pack reader, and piece by piece from the pack's file,
+  // where the damage shows only once the whole entry has been copied.
+  for (const std::u16string& direct : {std::u16string(), packPath}) {
+    EntryRepairer repairer(layout.list, layout.Base(), RepairSource {u"", &archive, direct}, false);
+    const RepairResult result = layout.Repair(repairer, 0);
+    EXPECT_EQ(result.outcome, RepairOutcome::kSourceUnreadable) << direct.empty();
+    EXPECT_EQ(ReasonText(result), u"cannot read the source: the pack entry is damaged");
+    EXPECT_EQ(layout.dir.Read("game/a.pak"), "broken");
+    EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"a.pak"}));
+  }
+}
+
+TEST(EntryRepairWrite, CancelLeavesTheTargetAsItWas) {
+  RepairLayout layout;
+  layout.Source("a.pak", Good());
+  layout.Target("a.pak", "broken");
+  layout.list.entries = {{u"a.pak", verify::ExpectedDigest(Bytes(Good()))}};
+  pack::PackArchive unused;
+  EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), false);
+  const std::atomic<bool> cancel {true};
+  repairer.SetCancelFlag(&cancel);
+  EXPECT_EQ(layout.Repair(repairer, 0).outcome, RepairOutcome::kCancelled);
+  EXPECT_EQ(layout.dir.Read("game/a.pak"), "broken");
+  EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"a.pak"}));
+}
+
+TEST(RepairText, LinesAndSummary) {
+  struct Row {
+    RepairOutcome outcome;
+    std::string reason;
+    std::vector<std::u16string> lines;
+  };
+  const Row rows[] = {
+      {RepairOutcome::kRepaired, "", {u"[REPAIRED]  d\\a.pak"}},
+      {RepairOutcome::kWouldRepair, "", {u"[WOULD REPAIR] d\\a.pak"}},
+      {RepairOutcome::kNoSource, "", {u"[NOT REPAIRED] d\\a.pak", u"  no source file"}},
+      {RepairOutcome::kSourceDiffers, "", {u"[NOT REPAIRED] d\\a.pak", u"  the source differs from the list"}},
+      {RepairOutcome::kLeavesFolder, "", {u"[NOT REPAIRED] d\\a.pak", u"  the path leaves the folder"}},
+      {RepairOutcome::kCannotWrite,
+       "Access is denied",
+       {u"[NOT REPAIRED] d\\a.pak", u"  cannot write: Access is denied"}},
+  };
+  for (const Row& row : rows) {
+    RepairResult result;
+    result.outcome = row.outcome;
+    result.reason = row.reason;
+    EXPECT_EQ(RepairLines(u"d\\a.pak", result), row.lines) << static_cast<int>(row.outcome);
+  }
+  EXPECT_EQ(RepairSummaryLine({2, 1}, false), u"[Repair] 2 repaired, 1 not repaired");
+  EXPECT_EQ(RepairSummaryLine({2, 1}, true),
+            u"[Repair] 2 would be repaired, 1 not repaired (dry run: nothing written)");
+}
+
+}  // namespace
+}  // namespace orvex::repair::test
