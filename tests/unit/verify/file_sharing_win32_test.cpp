@@ -27,35 +27,36 @@ class OpenHandle {
   HANDLE handle_;
 };
 
-TEST(FileSharing, WriterHeldFileHasNoDigestAndIsBroken) {
-  test::TempDir dir;
-  const auto path = dir.Write("locked.bin", "abc");
-  OpenHandle writer(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-  ASSERT_TRUE(writer.Valid());
-  EXPECT_EQ(ComputeFileSha256(path, 0, nullptr), u"");
+// A file another process holds for writing, or without sharing, has no digest
+// and is Broken, whatever digest the list gives, an empty one too.
+TEST(FileSharing, HeldFilesHaveNoDigestAndAreBroken) {
+  struct Case {
+    const char* name;
+    DWORD access, share;
+    std::u16string listed;
+  };
+  const Case cases[] = {
+      {"held for writing", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+       u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"held without sharing, empty digest listed", GENERIC_READ, 0, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const auto path = dir.Write("save.dat", "abc");
+    OpenHandle holder(path, c.access, c.share);
+    ASSERT_TRUE(holder.Valid());
+    EXPECT_EQ(ComputeFileSha256(path, 0, nullptr), u"");
 
-  HashList list;
-  list.entries = {{u"locked.bin", u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}};
-  FileHasher hasher;
-  const FileResult r = VerifyListEntry(list, dir.Text(), 0, hasher, nullptr);
-  EXPECT_TRUE(r.IsBroken());
-  EXPECT_TRUE(r.IsUnreadable());
-  EXPECT_TRUE(r.actualDigest.empty());
-}
-
-TEST(FileSharing, FileHeldWithoutSharingNeverMatchesAnEmptyDigest) {
-  test::TempDir dir;
-  const auto path = dir.Write("save.dat", "abc");
-  OpenHandle owner(path, GENERIC_READ, 0);
-  ASSERT_TRUE(owner.Valid());
-
-  HashList list;
-  list.entries = {{u"save.dat", u""}};
-  FileHasher hasher;
-  const FileResult r = VerifyListEntry(list, dir.Text(), 0, hasher, nullptr);
-  EXPECT_FALSE(r.IsOk());
-  EXPECT_TRUE(r.IsBroken());
-  EXPECT_TRUE(r.IsUnreadable());
+    HashList list;
+    list.entries = {{u"save.dat", c.listed}};
+    FileHasher hasher;
+    const FileResult r = VerifyListEntry(list, dir.Text(), 0, hasher, nullptr);
+    EXPECT_FALSE(r.IsOk());
+    EXPECT_TRUE(r.IsBroken());
+    EXPECT_TRUE(r.IsUnreadable());
+    EXPECT_TRUE(r.actualDigest.empty());
+  }
 }
 
 TEST(FileSharing, OtherReadersDoNotBlockHashing) {
