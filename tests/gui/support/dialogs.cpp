@@ -33,6 +33,15 @@ SeenDialog Read(HWND dialog) {
   seen.caption = WindowText(dialog);
   if (HWND message = GetDlgItem(dialog, kMessageTextId)) seen.text = WindowText(message);
   if (HWND fileName = GetDlgItem(dialog, DialogAnswer::kFileNameBoxId)) seen.fileName = WindowText(fileName);
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        if (ClassName(child) == L"Edit" && (GetWindowLongW(child, GWL_STYLE) & ES_PASSWORD) != 0) {
+          reinterpret_cast<SeenDialog*>(data)->hasMaskedEdit = true;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seen));
   // The icon is the system's: compare it with the stock icons.
   for (int id : kIconIds) {
     HWND icon = GetDlgItem(dialog, id);

@@ -40,6 +40,7 @@ struct SeenDialog {
   bool hasErrorIcon = false;
   bool hasInformationIcon = false;
   bool hasWarningIcon = false;
+  bool hasMaskedEdit = false;  // an edit box that shows no typed character
 };
 
 // Answers the dialogs of `processId` in order, one answer each, until the

@@ -257,7 +257,7 @@ class RepairPackTest : public RepairTest {
     options.flags = password.empty() ? 0 : pack::kFlagEncrypted;
     options.password = password;
     pack::PackWriter writer(options);
-    writer.Add({.name = u"data/b.pak", .content = Bytes("abc"), .compress = true});
+    writer.Add({.name = u"data/b.pak", .content = Bytes("abc")});
     writer.Add({.name = u"data/sub/c.pak", .content = Bytes("abc")});
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(writer.Build(bytes)) << writer.Error();
@@ -274,7 +274,7 @@ class RepairPackTest : public RepairTest {
 
 TEST_F(RepairPackTest, PlainPackNeedsNoPassword) {
   LayOutDamagedFiles();
-  WritePack("spare.qpk", u"");
+  ASSERT_NO_FATAL_FAILURE(WritePack("spare.qpk", u""));
   StartWindow();
   const std::vector<SeenDialog> seen =
       Repair({DialogAnswer::Press(IDNO), DialogAnswer::OpenFile(W(folder.Join("spare.qpk")))});
@@ -284,19 +284,21 @@ TEST_F(RepairPackTest, PlainPackNeedsNoPassword) {
 
 TEST_F(RepairPackTest, AnotherEncryptedPackAsksForItsPasswordMasked) {
   LayOutDamagedFiles();
-  WritePack("spare.qpk", u"s3cret");
+  ASSERT_NO_FATAL_FAILURE(WritePack("spare.qpk", u"s3cret"));
   StartWindow();
   std::vector<SeenDialog> seen =
       Repair({DialogAnswer::Press(IDNO), DialogAnswer::OpenFile(W(folder.Join("spare.qpk"))),
               DialogAnswer::Type(app::kPasswordEditId, L"s3cret")});
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2].caption, L"Pack password");
+  EXPECT_TRUE(seen[2].hasMaskedEdit);
+  EXPECT_FALSE(seen[1].hasMaskedEdit);
   ExpectRepaired();
 }
 
 TEST_F(RepairPackTest, WrongPasswordIsToldAndNothingRuns) {
   LayOutDamagedFiles();
-  WritePack("spare.qpk", u"s3cret");
+  ASSERT_NO_FATAL_FAILURE(WritePack("spare.qpk", u"s3cret"));
   StartWindow();
   const std::wstring before = MemoText();
   std::vector<SeenDialog> seen =
@@ -312,7 +314,7 @@ TEST_F(RepairPackTest, WrongPasswordIsToldAndNothingRuns) {
 
 TEST_F(RepairPackTest, TheProgramsOwnPackUsesThePasswordInOrvexDat) {
   LayOutDamagedFiles();
-  WritePack("Spare.qpk", u"own pass");
+  ASSERT_NO_FATAL_FAILURE(WritePack("Spare.qpk", u"own pass"));
   folder.Write("Orvex.dat", "[Pack]\r\nFolderName=Spare\r\nPassword=own pass\r\n");
   StartWindow();
   const std::vector<SeenDialog> seen =
