@@ -155,7 +155,7 @@ LRESULT MainWindow::OnClose() {
 
 void MainWindow::DrainWorkerMessages() {
   MSG message;
-  while (PeekMessageW(&message, window, WM_VERIFY_FILE_START, WM_MAKE_FILE_START, PM_REMOVE)) {
+  while (PeekMessageW(&message, window, kFirstWorkerMessage, kLastWorkerMessage, PM_REMOVE)) {
     ReleaseWorkerPayload(message);
   }
 }

@@ -16,12 +16,14 @@
 
 #include "app/result_records.h"
 #include "app/win32_handles.h"
+#include "app/window_messages.h"
 #include "app/worker_channel.h"
 #include "config/app_ini.h"
 #include "config/text_keys.h"
 #include "config/text_table.h"
 #include "config/user_config.h"
 #include "pack/data_source.h"
+#include "repair/repair_text.h"
 #include "verify/hash_list.h"
 #include "verify/report_text.h"
 
@@ -66,7 +68,7 @@ class MainWindow {
 
   // Menus.
   void CreateMenus();
-  // Start and Cancel follow whether a worker runs.
+  // Start, Cancel and Repair follow whether a worker runs.
   void SetRunMenuState(bool running);
 
   // The result log.
@@ -107,6 +109,12 @@ class MainWindow {
   // A look's change lines from the watch thread.
   void OnWatchChanges(LPARAM payload);
   void ComparePrevious();
+  // Repair broken files: asks for the source (and a pack's password), then
+  // verifies the list and puts failing files back on the worker.
+  void StartRepair();
+  void OnRepairCopyStart(std::int32_t index);
+  void OnRepairResult(const RepairReport& report);
+  void OnRepairDone(std::int32_t code);
 
   // The text shown at `place`, from its table or its default.
   [[nodiscard]] std::u16string Text(const config::TextPlace& place) const;
@@ -159,11 +167,26 @@ class MainWindow {
   bool collectingRunResults = false;
   std::u16string runListPath;
   std::chrono::system_clock::time_point runStartTime;
+  // The running or last repair's counts.
+  repair::RepairCounts repairCounts;
   // The running worker's road to the window; null when none runs.
   std::shared_ptr<WorkerChannel> workerChannel;
 
  private:
   void OnCommand(WORD command);
+  // The start of a run over the hashed list: the log, title, bars and label
+  // reset and the list read into hashList (`listPath`); a list that cannot be
+  // read is told and gives false.
+  bool BeginListRun(std::u16string& listPath);
+  void WriteRunHeader(std::u16string modeText, std::u16string secondLine, const std::u16string& listPath);
+  // Menus, title and status of a run that starts; makes workerChannel.
+  void EnterRunningState(std::u16string_view statusText);
+  // The worker could not start: the window is idle again and says so.
+  void LeaveFailedStart();
+  // A list run's done message: the worker let go; the failure's reason, if any.
+  std::u16string EndWorkerRun(std::int32_t code);
+  // The footer, summary and verdict of a list run that ended with `code`.
+  void ShowRunEnd(std::int32_t code, const std::u16string& failure, bool keepResults);
   // Handles a worker message and the ones queued behind it in one pass, the
   // log's appends held until the pass ends.
   void OnWorkerMessages(UINT message, LPARAM payload);

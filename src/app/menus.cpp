@@ -1,5 +1,5 @@
-// The menu bar: its pop-ups, items and texts, the Start/Cancel pair and the
-// View menu's check mark.
+// The menu bar: its pop-ups, items and texts, the items that follow whether a
+// worker runs, and the View menu's check mark.
 #include <array>
 #include <initializer_list>
 
@@ -14,6 +14,7 @@ namespace place = config::text_place;
 
 constexpr int kFileMenuPosition = 0;
 constexpr int kViewMenuPosition = 2;
+constexpr int kToolsMenuPosition = 3;
 
 struct MenuItem {
   const config::TextPlace* text;  // null: a separator
@@ -38,6 +39,7 @@ const std::array<PopupMenu, 5>& MenuTree() {
         {&place::kViewFilterNotFound, kCommandShowNotFoundOnly}}},
       {&place::kToolsMenu,
        {{&place::kToolsMakeList, kCommandMakeList},
+        {&place::kToolsRepair, kCommandRepair},
         {&place::kToolsWatchStart, kCommandStartWatch},
         {&place::kToolsWatchStop, kCommandStopWatch},
         {nullptr, 0},
@@ -86,6 +88,11 @@ void MainWindow::SetRunMenuState(bool running) {
   if (fileMenu != nullptr) {
     EnableMenuItem(fileMenu, kCommandStart, static_cast<UINT>(MF_BYCOMMAND | (running ? MF_GRAYED : MF_ENABLED)));
     EnableMenuItem(fileMenu, kCommandCancel, static_cast<UINT>(MF_BYCOMMAND | (running ? MF_ENABLED : MF_GRAYED)));
+  }
+  // A repair is refused while any worker runs, as Start is.
+  HMENU toolsMenu = GetSubMenu(menuBar, kToolsMenuPosition);
+  if (toolsMenu != nullptr) {
+    EnableMenuItem(toolsMenu, kCommandRepair, static_cast<UINT>(MF_BYCOMMAND | (running ? MF_GRAYED : MF_ENABLED)));
   }
   DrawMenuBar(window);
 }

@@ -33,7 +33,7 @@ void MainWindow::OnWorkerMessages(UINT message, LPARAM payload) {
   DispatchWorkerMessage(message, payload);
   MSG next;
   for (int handled = 1; handled < kMessagesPerPass &&
-                        PeekMessageW(&next, window, WM_VERIFY_FILE_START, WM_MAKE_FILE_START, PM_REMOVE);
+                        PeekMessageW(&next, window, kFirstWorkerMessage, kLastWorkerMessage, PM_REMOVE);
        ++handled) {
     if (next.message == WM_QUIT) {  // never filtered out: hand it back to the loop
       PostQuitMessage(static_cast<int>(next.wParam));
@@ -56,6 +56,16 @@ void MainWindow::DispatchWorkerMessage(UINT message, LPARAM payload) {
     case WM_VERIFY_FILE_RESULT: {
       const std::unique_ptr<verify::FileResult> result(reinterpret_cast<verify::FileResult*>(payload));
       OnVerifyFileResult(*result);
+      break;
+    }
+    case WM_REPAIR_COPY_START: {
+      const std::unique_ptr<FileStartInfo> start(reinterpret_cast<FileStartInfo*>(payload));
+      OnRepairCopyStart(start->index);
+      break;
+    }
+    case WM_REPAIR_RESULT: {
+      const std::unique_ptr<RepairReport> report(reinterpret_cast<RepairReport*>(payload));
+      OnRepairResult(*report);
       break;
     }
     case WM_MAKE_FILE_START:  // the maker's start changes nothing on the display
@@ -124,13 +134,21 @@ void MainWindow::FinishWorker() {
   SetRunMenuState(false);
 }
 
-void MainWindow::OnVerifyDone(std::int32_t code) {
-  if (isClosing) return;
-  const std::u16string failure = code == kDoneFailed && workerChannel ? workerChannel->Failure() : u"";
+std::u16string MainWindow::EndWorkerRun(std::int32_t code) {
+  std::u16string failure = code == kDoneFailed && workerChannel ? workerChannel->Failure() : u"";
   FinishWorker();
   SetLabelText(u"");
   collectingRunResults = false;
+  return failure;
+}
 
+void MainWindow::OnVerifyDone(std::int32_t code) {
+  if (isClosing) return;
+  const std::u16string failure = EndWorkerRun(code);
+  ShowRunEnd(code, failure, true);
+}
+
+void MainWindow::ShowRunEnd(std::int32_t code, const std::u16string& failure, bool keepResults) {
   const std::uint64_t elapsed = platform::TickMilliseconds() - runStartTick;
   for (const std::u16string& line : RunFooterLines(Text(place::kVerifyDoneLog), FormatTimestamp(CurrentLocalTime()), elapsed)) AddInfoLine(line);
   if (code == kDoneFailed) {
@@ -150,7 +168,7 @@ void MainWindow::OnVerifyDone(std::int32_t code) {
     SetTitleSuffix(u" - Canceled");
     return;
   }
-  KeepRunResults(elapsed);
+  if (keepResults) KeepRunResults(elapsed);
   SetProgress(1000, 1000);
   const std::u16string summaryLine = verify::SummaryLine(summary, appIni.showOkFiles);
   AddInfoLine(summaryLine);

@@ -41,13 +41,7 @@ void RunVerify(const VerifyJob& job) {
     channel.PostIfRoom(WM_VERIFY_FILE_PROGRESS, ByteProgress {done, size});
   };
   for (std::int32_t i = 0; i < total; ++i) {
-    if (channel.Closing()) return;
-    if (channel.CancelRequested()) {
-      channel.PostDone(WM_VERIFY_DONE, static_cast<WPARAM>(kDoneCancelled));
-      return;
-    }
-    if (!channel.PostReliably(WM_VERIFY_FILE_START, std::make_unique<FileStartInfo>(FileStartInfo {i, total}))) return;
-    BeforeEachFile(i);
+    if (!BeginFile(channel, WM_VERIFY_FILE_START, WM_VERIFY_DONE, i, total)) return;
     verify::FileResult result =
         verify::VerifyListEntry(job.list, job.baseFolder, static_cast<std::size_t>(i), hasher, onBytes);
     if (!result.IsOk()) ++failures;
@@ -66,53 +60,68 @@ DWORD WINAPI VerifyThreadProc(void* parameter) {
 
 }  // namespace
 
-void MainWindow::StartVerify() {
-  if (isRunning) return;
+bool MainWindow::BeginListRun(std::u16string& listPath) {
   workerThread.reset();
   ResetResultLog();
   SetTitleSuffix(u"");
   ResetProgressBars();
   SetLabelText(u"");
 
-  const std::u16string listPath = config::HashListPath(baseFolder, listPathOverride, userConfig);
+  listPath = config::HashListPath(baseFolder, listPathOverride, userConfig);
   if (!verify::ParseHashList(hashList, listPath)) {
     AppendLog(Text(place::kListErrorLog) + u"\r\n\r\n" + listPath);
     SetStatusText(0, Text(place::kListErrorStatus));
     ShowErrorBox(Text(place::kListErrorLog) + u"\r\n\r\n" + listPath);
-    return;
+    return false;
   }
   runStartTick = platform::TickMilliseconds();
   runStartTime = std::chrono::system_clock::now();
-  runListPath = listPath;
-  runResults.clear();
-  collectingRunResults = true;
   summary = {};
-  const RunHeader header {Text(place::kVerifyStartLog), Text(place::kVerifyCompareLog), FormatTimestamp(CurrentLocalTime()),
+  return true;
+}
+
+void MainWindow::WriteRunHeader(std::u16string modeText, std::u16string secondLine, const std::u16string& listPath) {
+  const RunHeader header {std::move(modeText), std::move(secondLine), FormatTimestamp(CurrentLocalTime()),
                           hashList.entries.size(), appIni.iniPath, dataSource.IsPackOpen(), listPath,
                           userConfig.fontName, userConfig.fontSize, appIni.showOkFiles};
   for (const std::u16string& line : RunHeaderLines(header)) AddInfoLine(line);
+}
+
+void MainWindow::EnterRunningState(std::u16string_view statusText) {
+  isRunning = true;
+  ResetEvent(cancelEvent.get());
+  SetRunMenuState(true);
+  SetTitleSuffix(u" - " + std::u16string(statusText));
+  SetStatusText(0, statusText);
+  workerChannel = WorkerChannel::Create(window, cancelEvent.get());
+}
+
+void MainWindow::LeaveFailedStart() {
+  workerChannel.reset();
+  isRunning = false;
+  collectingRunResults = false;
+  SetRunMenuState(false);
+  ShowErrorBox(kThreadCreationFailed);
+}
+
+void MainWindow::StartVerify() {
+  if (isRunning) return;
+  std::u16string listPath;
+  if (!BeginListRun(listPath)) return;
+  runListPath = listPath;
+  runResults.clear();
+  collectingRunResults = true;
+  WriteRunHeader(Text(place::kVerifyStartLog), Text(place::kVerifyCompareLog), listPath);
   // The worker's own copy of the list is made first: a list too large to copy
   // fails here, before the window has changed into its running state.
   auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, hashList, baseFolder});
 
-  isRunning = true;
-  ResetEvent(cancelEvent.get());
-  SetRunMenuState(true);
-  SetTitleSuffix(u" - " + Text(place::kVerifyStartStatus));
-  SetStatusText(0, Text(place::kVerifyStartStatus));
-
-  workerChannel = WorkerChannel::Create(window, cancelEvent.get());
+  EnterRunningState(Text(place::kVerifyStartStatus));
   if (workerChannel) {
     job->channel = workerChannel;
     workerThread = StartThread(VerifyThreadProc, std::move(job), kWorkerStackSize);
   }
-  if (!workerThread) {
-    workerChannel.reset();
-    isRunning = false;
-    collectingRunResults = false;
-    SetRunMenuState(false);
-    ShowErrorBox(kThreadCreationFailed);
-  }
+  if (!workerThread) LeaveFailedStart();
 }
 
 void MainWindow::ReleaseWorker(DWORD timeoutMs) {

@@ -1,8 +1,6 @@
 // Release of queued worker and watch payloads.
 #include "app/window_messages.h"
 
-#include "verify/entry_verify.h"
-
 namespace orvex::app {
 
 void ReleaseWorkerPayload(const MSG& message) noexcept {
@@ -10,9 +8,11 @@ void ReleaseWorkerPayload(const MSG& message) noexcept {
   if (payload == nullptr) return;
   switch (message.message) {
     case WM_VERIFY_FILE_START:
-    case WM_MAKE_FILE_START: delete static_cast<FileStartInfo*>(payload); break;
+    case WM_MAKE_FILE_START:
+    case WM_REPAIR_COPY_START: delete static_cast<FileStartInfo*>(payload); break;
     case WM_VERIFY_FILE_RESULT: delete static_cast<verify::FileResult*>(payload); break;
     case WM_VERIFY_FILE_PROGRESS: delete static_cast<ByteProgress*>(payload); break;
+    case WM_REPAIR_RESULT: delete static_cast<RepairReport*>(payload); break;
     case WM_WATCH_CHANGES: delete static_cast<WatchReport*>(payload); break;
     default: break;
   }

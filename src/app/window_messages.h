@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "verify/entry_verify.h"
+
 namespace orvex::app {
 
 // Menu commands (WM_COMMAND, low word of wParam).
@@ -33,6 +35,7 @@ enum Command : std::uint16_t {
   kCommandStopWatch = 241,
   kCommandCompare = 242,
   kCommandSettings = 243,
+  kCommandRepair = 244,
 };
 
 // Child control ids. The label and the lower bar share 304; nothing looks a
@@ -58,12 +61,23 @@ inline constexpr UINT WM_VERIFY_FILE_PROGRESS = WM_USER + 5;
 // The list maker's: lParam FileStartInfo*; the maker's results come as
 // WM_VERIFY_FILE_RESULT.
 inline constexpr UINT WM_MAKE_FILE_START = WM_USER + 6;
+// A repair run's: the copy of a failed entry begins (lParam FileStartInfo*),
+// and the entry's end (lParam RepairReport*). Its checks come as
+// WM_VERIFY_FILE_START and both its byte counts as WM_VERIFY_FILE_PROGRESS.
+inline constexpr UINT WM_REPAIR_COPY_START = WM_USER + 7;
+inline constexpr UINT WM_REPAIR_RESULT = WM_USER + 8;
+// Every message a worker posts with a payload lies from the first to the last.
+inline constexpr UINT kFirstWorkerMessage = WM_VERIFY_FILE_START;
+inline constexpr UINT kLastWorkerMessage = WM_REPAIR_RESULT;
 // wParam: the number of files, kDoneCancelled, or kDoneFailed when the list
 // was not written. No payload.
-inline constexpr UINT WM_MAKE_DONE = WM_USER + 7;
+inline constexpr UINT WM_MAKE_DONE = WM_USER + 9;
 // The directory watch's, one per look that saw changes: lParam WatchReport*.
 // Posted only while the watch is on; Stop Watch and closing drop the queued ones.
-inline constexpr UINT WM_WATCH_CHANGES = WM_USER + 8;
+inline constexpr UINT WM_WATCH_CHANGES = WM_USER + 10;
+// A repair run's end: wParam as WM_VERIFY_DONE's, the files still failing
+// afterwards. No payload.
+inline constexpr UINT WM_REPAIR_DONE = WM_USER + 11;
 
 struct FileStartInfo {
   std::int32_t index = 0;  // 0-based
@@ -73,6 +87,14 @@ struct FileStartInfo {
 struct ByteProgress {
   std::uint64_t done = 0;
   std::uint64_t total = 0;
+};
+
+// One entry of a repair run: its state afterwards and, when it needed
+// repair, its repair lines as the console prints them.
+struct RepairReport {
+  verify::FileResult after;
+  std::vector<std::u16string> lines;
+  bool repaired = false;
 };
 
 struct WatchReport {

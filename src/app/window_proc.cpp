@@ -40,7 +40,12 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_VERIFY_FILE_RESULT:
     case WM_VERIFY_FILE_PROGRESS:
     case WM_MAKE_FILE_START:
+    case WM_REPAIR_COPY_START:
+    case WM_REPAIR_RESULT:
       OnWorkerMessages(message, lParam);
+      return 0;
+    case WM_REPAIR_DONE:
+      OnRepairDone(static_cast<std::int32_t>(wParam));
       return 0;
     case WM_MAKE_DONE:
       OnMakeDone(static_cast<std::int32_t>(wParam));
@@ -69,6 +74,7 @@ void MainWindow::OnCommand(WORD command) {
     case kCommandShowAll: ApplyViewFilter(ViewFilter::kAll); break;
     case kCommandSettings: ShowSettingsBox(); break;
     case kCommandMakeList: StartMakeHashedList(); break;
+    case kCommandRepair: StartRepair(); break;
     case kCommandStartWatch: StartWatch(baseFolder); break;
     case kCommandStopWatch: StopWatch(); break;
     case kCommandCompare: ComparePrevious(); break;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -21,6 +22,21 @@ inline void (*workerFileHookForTests)(std::int32_t index) = nullptr;
 
 inline void BeforeEachFile(std::int32_t index) {
   if (workerFileHookForTests != nullptr) workerFileHookForTests(index);
+}
+
+// The step before file `index` of `total`: false when the run is to end (the
+// window is closing and nothing more is posted, or a cancel was asked for and
+// the done message says so); otherwise the file's start has been posted.
+inline bool BeginFile(WorkerChannel& channel, UINT startMessage, UINT doneMessage, std::int32_t index,
+                      std::int32_t total) {
+  if (channel.Closing()) return false;
+  if (channel.CancelRequested()) {
+    channel.PostDone(doneMessage, static_cast<WPARAM>(kDoneCancelled));
+    return false;
+  }
+  if (!channel.PostReliably(startMessage, std::make_unique<FileStartInfo>(FileStartInfo {index, total}))) return false;
+  BeforeEachFile(index);
+  return true;
 }
 
 template <typename Work>

@@ -6,6 +6,7 @@
 
 #include "crypto/cipher.h"
 #include "pack/format_constants.h"
+#include "platform/file.h"
 
 namespace orvex::pack {
 namespace {
@@ -226,6 +227,23 @@ void AppendRecord(int version, const PackEntry& entry, std::vector<std::uint8_t>
   }
   const std::vector<std::uint8_t> name = NameBytes(entry.name);
   index.insert(index.end(), name.begin(), name.end());
+}
+
+PackFileKind InspectPackFile(const std::u16string& path) {
+  platform::InputFile file;
+  if (!file.Open(path)) return PackFileKind::kUnreadable;
+  std::vector<std::uint8_t> header(kMaxHeaderSize);
+  std::size_t got = 0, filled = 0;
+  while (filled < header.size() && file.Read(header.data() + filled, header.size() - filled, got) && got > 0) {
+    filled += got;
+  }
+  header.resize(filled);
+  const int version = RecognizeVersion(header);
+  if (version == 0) return PackFileKind::kNotAPack;
+  PackHeader parsed;
+  if (!ParseHeader(header, parsed)) return PackFileKind::kTruncated;
+  return (EffectiveFlags(version, parsed.flags) & kFlagEncrypted) != 0 ? PackFileKind::kEncrypted
+                                                                       : PackFileKind::kPlain;
 }
 
 }  // namespace orvex::pack

@@ -92,6 +92,11 @@ struct PackEntry {
 // Encrypted; IndexEncrypted needs version 2 or 3, the others version 3.
 [[nodiscard]] std::uint16_t EffectiveFlags(int version, std::uint16_t flags) noexcept;
 
+// What a file's header tells before it is opened, so that a password is asked
+// for only when the pack is encrypted.
+enum class PackFileKind { kUnreadable, kNotAPack, kTruncated, kPlain, kEncrypted };
+[[nodiscard]] PackFileKind InspectPackFile(const std::u16string& path);
+
 // Walks `entryCount` records of the plain index. Fails on any broken bound or
 // a nameLength outside 1..4096; bytes after the last record are ignored.
 // Never reserves memory from entryCount alone. May throw std::bad_alloc.

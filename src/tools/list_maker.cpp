@@ -92,13 +92,7 @@ void MakeList(const MakeListJob& job) {
   verify::FileHasher hasher;
   std::u16string list;
   for (std::int32_t i = 0; i < total; ++i) {
-    if (channel.Closing()) return;
-    if (channel.CancelRequested()) {
-      channel.PostDone(WM_MAKE_DONE, static_cast<WPARAM>(kDoneCancelled));
-      return;
-    }
-    if (!channel.PostReliably(WM_MAKE_FILE_START, std::make_unique<FileStartInfo>(FileStartInfo {i, total}))) return;
-    BeforeEachFile(i);
+    if (!BeginFile(channel, WM_MAKE_FILE_START, WM_MAKE_DONE, i, total)) return;
     std::u16string line;
     auto result = std::make_unique<verify::FileResult>(HashOne(job, job.names[static_cast<std::size_t>(i)], hasher, line));
     if (!line.empty()) list += line + u"\r\n";

@@ -9,7 +9,6 @@ namespace orvex::gui_test {
 namespace {
 
 constexpr int kMessageTextId = 0xFFFF;   // the message of a message box
-constexpr int kFileNameComboId = 0x47C;  // the file name box of the save dialog
 // The icon of a message box: 0x14 on Windows, 0x440 under Wine.
 constexpr int kIconIds[] = {0x0014, 0x0440};
 
@@ -33,7 +32,16 @@ SeenDialog Read(HWND dialog) {
   SeenDialog seen;
   seen.caption = WindowText(dialog);
   if (HWND message = GetDlgItem(dialog, kMessageTextId)) seen.text = WindowText(message);
-  if (HWND fileName = GetDlgItem(dialog, kFileNameComboId)) seen.fileName = WindowText(fileName);
+  if (HWND fileName = GetDlgItem(dialog, DialogAnswer::kFileNameBoxId)) seen.fileName = WindowText(fileName);
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        if (ClassName(child) == L"Edit" && (GetWindowLongW(child, GWL_STYLE) & ES_PASSWORD) != 0) {
+          reinterpret_cast<SeenDialog*>(data)->hasMaskedEdit = true;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seen));
   // The icon is the system's: compare it with the stock icons.
   for (int id : kIconIds) {
     HWND icon = GetDlgItem(dialog, id);
@@ -46,9 +54,27 @@ SeenDialog Read(HWND dialog) {
   return seen;
 }
 
+// The folder picker's name box: the first visible edit control, inside a
+// combo box or not.
+HWND FolderNameBox(HWND dialog) {
+  struct Found {
+    HWND edit = nullptr;
+  } found;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        if (ClassName(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
+        reinterpret_cast<Found*>(data)->edit = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found.edit;
+}
+
 void Answer(HWND dialog, const DialogAnswer& answer) {
-  if (answer.kind == DialogAnswer::Kind::kSaveAs) {
-    SetDlgItemTextW(dialog, kFileNameComboId, answer.fileName.c_str());
+  if (answer.kind == DialogAnswer::Kind::kType) SetDlgItemTextW(dialog, answer.control, answer.text.c_str());
+  if (answer.kind == DialogAnswer::Kind::kPickFolder) {
+    if (HWND box = FolderNameBox(dialog)) SetWindowTextW(box, answer.text.c_str());
   }
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer.button, BN_CLICKED), 0);
 }

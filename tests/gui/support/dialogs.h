@@ -1,4 +1,4 @@
-// Finds the standard dialogs (message boxes, the save dialog) that a process
+// Finds the standard dialogs (message boxes, the file and folder dialogs) that a process
 // shows, reads them and answers them from a second thread, the way a user
 // would: the test thread stays free to run the program's modal loop.
 #pragma once
@@ -16,12 +16,20 @@ namespace orvex::gui_test {
 
 // What to do with the next dialog that appears.
 struct DialogAnswer {
-  enum class Kind { kPress, kSaveAs };
+  enum class Kind { kPress, kType, kPickFolder };
   Kind kind = Kind::kPress;
-  int button = IDOK;          // kPress: the button id pressed
-  std::wstring fileName;      // kSaveAs: typed into the file name box, then Save
-  static DialogAnswer Press(int button) { return {Kind::kPress, button, {}}; }
-  static DialogAnswer SaveAs(std::wstring path) { return {Kind::kSaveAs, IDOK, std::move(path)}; }
+  int button = IDOK;      // kPress: the button id pressed; kType: pressed after typing
+  std::wstring text;      // kType: typed into the control `control`; kPickFolder: the folder's path
+  int control = 0;
+  static DialogAnswer Press(int button) { return {Kind::kPress, button, {}, 0}; }
+  // The save or open dialog: the path typed into its file name box, then OK.
+  static DialogAnswer SaveAs(std::wstring path) { return Type(kFileNameBoxId, std::move(path)); }
+  static DialogAnswer OpenFile(std::wstring path) { return Type(kFileNameBoxId, std::move(path)); }
+  static DialogAnswer Type(int control, std::wstring text) { return {Kind::kType, IDOK, std::move(text), control}; }
+  // The folder picker: the folder's path typed into its name box, then OK.
+  static DialogAnswer PickFolder(std::wstring path) { return {Kind::kPickFolder, IDOK, std::move(path), 0}; }
+
+  static constexpr int kFileNameBoxId = 0x47C;  // the file name box of the save and open dialogs
 };
 
 // One dialog as it was found.
@@ -32,6 +40,7 @@ struct SeenDialog {
   bool hasErrorIcon = false;
   bool hasInformationIcon = false;
   bool hasWarningIcon = false;
+  bool hasMaskedEdit = false;  // an edit box that shows no typed character
 };
 
 // Answers the dialogs of `processId` in order, one answer each, until the

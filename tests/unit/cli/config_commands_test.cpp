@@ -169,6 +169,7 @@ const char kDefaultTexts[] =
     "NViewFilterNotFound.caption=Show Not Found only\n"
     "NToolsMenu.caption=Tools\n"
     "NToolsMakeList.caption=Make hashed list\n"
+    "NToolsRepair.caption=Repair broken files...\n"
     "NToolsWatchStart.caption=Start Watch\n"
     "NToolsWatchStop.caption=Stop Watch\n"
     "NToolsComparePrev.caption=Compare with previous\n"

@@ -113,6 +113,7 @@ TEST(TextKeys, KeyTableOrderTablesAndFirstDefaults) {
       {u"NViewFilterNotFound.caption", kGui, {u"Show Not Found only"}},
       {u"NToolsMenu.caption", kGui, {u"Tools"}},
       {u"NToolsMakeList.caption", kGui, {u"Make hashed list"}},
+      {u"NToolsRepair.caption", kGui, {u"Repair broken files..."}},
       {u"NToolsWatchStart.caption", kGui, {u"Start Watch"}},
       {u"NToolsWatchStop.caption", kGui, {u"Stop Watch"}},
       {u"NToolsComparePrev.caption", kGui, {u"Compare with previous"}},

@@ -1,0 +1,29 @@
+// The standard dialogs a repair asks with: where the good copies are (a
+// folder, or a pack file) and an encrypted pack's password. Each gives
+// nothing when the user cancels.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace orvex::app {
+
+// The password box's masked edit.
+inline constexpr int kPasswordEditId = 1001;
+
+struct RepairSourceChoice {
+  std::u16string path;
+  bool isFolder = false;
+};
+
+// A question box (Yes: a folder, No: a pack file), then the folder picker or
+// the Open dialog, both starting in `startFolder`.
+[[nodiscard]] std::optional<RepairSourceChoice> AskRepairSource(HWND owner, const std::u16string& startFolder,
+                                                                const std::u16string& caption);
+
+// A small box with a masked edit; the text typed, empty included, on OK.
+[[nodiscard]] std::optional<std::u16string> AskPackPassword(HWND owner, const std::u16string& packPath);
+
+}  // namespace orvex::app
