@@ -11,6 +11,22 @@ endif()
 
 find_package(Threads REQUIRED)
 
+# A library the Windows build links statically, built from Debian's source
+# package by scripts/mingw-deps.sh (once per version; cached outside the
+# build tree). Sets `out_prefix` to the folder holding its include/ and lib/.
+function(orvex_mingw_dependency name out_prefix)
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/mingw-deps.sh ${name}
+                  OUTPUT_VARIABLE prefix RESULT_VARIABLE result OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT result EQUAL 0 OR NOT EXISTS ${prefix}/lib)
+    message(FATAL_ERROR "The Windows build needs ${name} built from Debian's source package: "
+                        "run scripts/install-deps.sh as root, then configure again.")
+  endif()
+  file(READ ${prefix}/version version)
+  string(STRIP "${version}" version)
+  message(STATUS "${name} ${version} for MinGW-w64: ${prefix}")
+  set(${out_prefix} ${prefix} PARENT_SCOPE)
+endfunction()
+
 # The JSON library is header-only. The native build takes Debian's package
 # through its CMake config; the cross build sees a folder holding only a link
 # to those headers, so that no other header of the build machine can shadow

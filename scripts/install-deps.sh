@@ -11,7 +11,26 @@ packages=(
   libgnutls30 openssl coreutils python3 bc
   rhash time  # the verify benchmark's reference and its memory figure
   ccache      # rebuilds of the same sources in another checkout reuse the objects
+  dpkg-dev xz-utils make  # source packages of the libraries the Windows build links statically
 )
+
+# Source packages come from the same Debian archives as the binary ones: a
+# deb-src twin of each Debian entry of the machine, written once.
+deb_src_list=/etc/apt/sources.list.d/orvex-deb-src.sources
+source_entries_missing() {
+  ! apt-cache showsrc libzstd 2>/dev/null | grep -q '^Package: libzstd'
+}
+write_source_entries() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ "$f" != "$deb_src_list" ] && grep -qE 'debian\.org|debian-archive-keyring' "$f" || continue
+    sed -e 's/^Types: deb$/Types: deb-src/' "$f"
+    echo
+  done >"$deb_src_list"
+  if grep -qs '^deb .*debian' /etc/apt/sources.list; then
+    sed -n 's/^deb \(.*debian.*\)$/deb-src \1/p' /etc/apt/sources.list >"${deb_src_list%.sources}.list"
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,17 +39,23 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+need_sources=false
+source_entries_missing && need_sources=true
+
+if [ ${#missing[@]} -ne 0 ] || $need_sources; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages or Debian source entries; run scripts/install-deps.sh as root" >&2
+    [ ${#missing[@]} -eq 0 ] || echo "  (packages: ${missing[*]})" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  $need_sources && write_source_entries
+  apt-get update -qq
+  if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}" >&2
+    apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages; run as root:" >&2
-  echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
-  exit 1
-fi
-
-echo "Installing: ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq "${missing[@]}" >/dev/null
+# The Windows build's statically linked libraries, built once and cached.
+"$(dirname "${BASH_SOURCE[0]}")/mingw-deps.sh" zstd >/dev/null

@@ -116,7 +116,6 @@ Opened OpenPack(HWND owner, const std::u16string& path, const std::u16string& ow
     return Opened::kFailed;
   }
   job.source.pack = job.pack.get();
-  job.source.packPath = path;
   return Opened::kOpened;
 }
 

@@ -8,7 +8,9 @@
 
 #include "cli/pack_open.h"
 #include "crypto/cipher.h"
+#include "pack/entry_stream.h"
 #include "pack/pack_archive.h"
+#include "pack/secure_buffer.h"
 #include "pack/pack_format.h"
 #include "pack/pack_writer.h"
 #include "platform/file.h"
@@ -39,6 +41,25 @@ bool OpenPack(const std::u16string& path, const QpkEnvironment& env, const QpkOp
   if (OpenPackFile(path, options.passwordFile, env, archive, error)) return true;
   Fail(io, error);
   return false;
+}
+
+// Passes every piece of an opened entry to `sink`; true once the entry has
+// ended intact and the sink took every piece.
+template <typename Sink>
+bool DrainEntry(pack::EntryStream& stream, Sink&& sink) {
+  for (;;) {
+    std::span<const std::uint8_t> piece;
+    if (!stream.Next(piece)) return false;
+    if (piece.empty()) return true;
+    if (!sink(piece)) return false;
+  }
+}
+
+std::string UnreadableEntry(const std::u16string& name, const pack::EntryStream& stream) {
+  if (stream.GetFailure() == pack::EntryStream::Failure::kDamaged) {
+    return "the entry " + Quote(name) + " is damaged and cannot be read";
+  }
+  return "the entry " + Quote(name) + " cannot be read: " + stream.Reason();
 }
 
 std::string FlagNames(std::uint16_t flags) {
@@ -193,18 +214,19 @@ int RunCat(const QpkOptions& options, const CliIo& io, const QpkEnvironment& env
   pack::PackArchive archive;
   if (!OpenPack(options.positional[0], env, options, io, archive)) return kQpkFailed;
   const std::u16string& name = options.positional[1];
-  Bytes bytes;
-  if (archive.ReadFile(name, bytes)) {
-    io.writeOut(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return kQpkOk;
+  pack::EntryStream stream;
+  if (archive.OpenEntry(name, stream) == pack::PackArchive::EntryOpen::kMissing) {
+    return Fail(io, "no entry " + Quote(name) + " in " + Quote(options.positional[0]));
   }
-  const std::u16string key = pack::NormalizeEntryPath(name);
-  for (const pack::PackEntry& entry : archive.Entries()) {
-    if (!entry.IsUnlisted() && pack::NormalizeEntryPath(entry.name) == key) {
-      return Fail(io, "the entry " + Quote(name) + " is damaged and cannot be read");
-    }
-  }
-  return Fail(io, "no entry " + Quote(name) + " in " + Quote(options.positional[0]));
+  // Nothing is written before the whole entry has passed its checks.
+  pack::SecureBuffer bytes;
+  const bool read = DrainEntry(stream, [&bytes](std::span<const std::uint8_t> piece) {
+    bytes->insert(bytes->end(), piece.begin(), piece.end());
+    return true;
+  });
+  if (!read) return Fail(io, UnreadableEntry(name, stream));
+  io.writeOut(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  return kQpkOk;
 }
 
 int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment& env) {
@@ -228,16 +250,28 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
       failed = true;
       continue;
     }
-    Bytes bytes;
-    if (!archive.ReadEntryAt(i, bytes)) {
-      Fail(io, "the entry " + Quote(entry.name) + " is damaged and cannot be read");
+    std::u16string target = folder + u"\\" + entry.name;
+    for (char16_t& c : target) c = c == u'/' ? u'\\' : c;
+    // Decoded straight into the temporary file, which takes the target's
+    // place only once the entry has passed every check.
+    pack::EntryStream stream;
+    if (archive.OpenEntryAt(i, stream) != pack::PackArchive::EntryOpen::kOpened) {
+      Fail(io, UnreadableEntry(entry.name, stream));
       failed = true;
       continue;
     }
-    std::u16string target = folder + u"\\" + entry.name;
-    for (char16_t& c : target) c = c == u'/' ? u'\\' : c;
-    const std::u16string parent = text::ParentFolder(target);
-    if (!platform::CreateFolders(parent) || !platform::WriteFileAtomically(target, bytes)) {
+    platform::AtomicFileWriter writer;
+    bool writeFailed = !platform::CreateFolders(text::ParentFolder(target)) || !writer.Begin(target);
+    const bool read = !writeFailed && DrainEntry(stream, [&](std::span<const std::uint8_t> piece) {
+      writeFailed = !writer.Append(piece);
+      return !writeFailed;
+    });
+    if (!writeFailed && !read) {
+      Fail(io, UnreadableEntry(entry.name, stream));
+      failed = true;
+      continue;
+    }
+    if (writeFailed || !writer.Commit()) {
       Fail(io, "cannot write " + Quote(target));
       failed = true;
       continue;
@@ -258,10 +292,15 @@ int RunCheck(const QpkOptions& options, const CliIo& io, const QpkEnvironment& e
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].IsUnlisted()) continue;
     ++listed;
-    Bytes bytes;
-    const bool ok = archive.ReadEntryAt(i, bytes);
+    pack::EntryStream stream;
+    const bool ok = archive.OpenEntryAt(i, stream) == pack::PackArchive::EntryOpen::kOpened &&
+                    DrainEntry(stream, [](std::span<const std::uint8_t>) { return true; });
     if (!ok) ++damaged;
-    out.Line((ok ? u"ok       " : u"DAMAGED  ") + entries[i].name);
+    if (ok || stream.GetFailure() == pack::EntryStream::Failure::kDamaged) {
+      out.Line((ok ? u"ok       " : u"DAMAGED  ") + entries[i].name);
+    } else {
+      out.Line(u"UNREAD   " + entries[i].name + u"  (" + text::Utf8ToUtf16(stream.Reason()) + u")");
+    }
   }
   out.Line(text::Utf8ToUtf16(Entries(listed) + " checked, " + std::to_string(damaged) + " damaged"));
   return damaged == 0 ? kQpkOk : kQpkFailed;

@@ -109,7 +109,6 @@ bool OpenSource(const RepairArgs& args, const QpkEnvironment& env, pack::PackArc
     return false;
   }
   source.pack = &archive;
-  source.packPath = args.source;
   return true;
 }
 

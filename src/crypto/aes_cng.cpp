@@ -3,7 +3,10 @@
 // CBC runs without BCRYPT_BLOCK_PADDING: the shared code pads and checks every
 // padding byte itself, because Wine's bcrypt checks only the last one. CNG
 // writes the chaining value back into the IV buffer it is given (Wine does
-// too), so each call hands it a fresh copy. GCM is one CNG call per message.
+// too), so each call hands it a fresh copy. GCM is one CNG call per message:
+// Wine's bcrypt checks the tag on every call and so cannot chain GCM calls,
+// which leaves a message given in pieces to be gathered and decrypted at the
+// end.
 #include <windows.h>
 #include <bcrypt.h>
 
@@ -59,6 +62,46 @@ bool GcmMessage(Direction direction, const AesKey& key, const GcmNonce& nonce, s
           : BCryptDecrypt(cngKey.Get(), input, size, &info, nullptr, 0, output, size, &written, 0);
   SecureZero(nonceCopy.data(), nonceCopy.size());
   return BCRYPT_SUCCESS(status) && written == size;
+}
+
+namespace {
+
+class CngGcmDecryptPieces final : public GcmDecryptPieces {
+ public:
+  CngGcmDecryptPieces(const AesKey& key, const GcmNonce& nonce, std::span<const std::uint8_t> aad)
+      : key_(key), nonce_(nonce), aad_(aad.begin(), aad.end()) {}
+  ~CngGcmDecryptPieces() override {
+    SecureZero(key_.data(), key_.size());
+    WipeAndClear(cipher_);
+  }
+  bool Update(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) override {
+    WipeAndClear(out);
+    if (in.size() > kMaxInputSize - cipher_.size()) return false;
+    cipher_.insert(cipher_.end(), in.begin(), in.end());
+    return true;
+  }
+  bool Finish(const GcmTag& tag, std::vector<std::uint8_t>& out) override {
+    ResetOutput(out, cipher_.size());
+    GcmTag expected = tag;
+    const bool ok = GcmMessage(Direction::kDecrypt, key_, nonce_, aad_, cipher_, out.data(), expected);
+    SecureZero(expected.data(), expected.size());
+    WipeAndClear(cipher_);
+    if (!ok) WipeAndClear(out);
+    return ok;
+  }
+
+ private:
+  AesKey key_;
+  GcmNonce nonce_;
+  std::vector<std::uint8_t> aad_;
+  std::vector<std::uint8_t> cipher_;
+};
+
+}  // namespace
+
+std::unique_ptr<GcmDecryptPieces> GcmDecryptPieces::Start(const AesKey& key, const GcmNonce& nonce,
+                                                          std::span<const std::uint8_t> aad) {
+  return std::make_unique<CngGcmDecryptPieces>(key, nonce, aad);
 }
 
 }  // namespace orvex::crypto::detail

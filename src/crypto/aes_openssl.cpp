@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <new>
 
 #include "crypto/cipher_detail.h"
 
@@ -80,6 +81,41 @@ bool GcmMessage(Direction direction, const AesKey& key, const GcmNonce& nonce, s
   }
   return EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) == 1 &&
          FinishEmpty(context.get());
+}
+
+namespace {
+
+class EvpGcmDecryptPieces final : public GcmDecryptPieces {
+ public:
+  explicit EvpGcmDecryptPieces(CipherContext context) noexcept : context_(std::move(context)) {}
+  bool Update(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) override {
+    ResetOutput(out, in.size());
+    if (UpdateAll(context_.get(), in, out.data())) return true;
+    WipeAndClear(out);
+    return false;
+  }
+  bool Finish(const GcmTag& tag, std::vector<std::uint8_t>& out) override {
+    WipeAndClear(out);
+    GcmTag expected = tag;  // EVP takes a writable tag buffer
+    const bool ok =
+        EVP_CIPHER_CTX_ctrl(context_.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(expected.size()),
+                            expected.data()) == 1 &&
+        FinishEmpty(context_.get());
+    SecureZero(expected.data(), expected.size());
+    return ok;
+  }
+
+ private:
+  CipherContext context_;
+};
+
+}  // namespace
+
+std::unique_ptr<GcmDecryptPieces> GcmDecryptPieces::Start(const AesKey& key, const GcmNonce& nonce,
+                                                          std::span<const std::uint8_t> aad) {
+  CipherContext context = NewContext(EVP_aes_256_gcm(), Direction::kDecrypt, key, nonce);
+  if (context == nullptr || !UpdateAll(context.get(), aad, nullptr)) return nullptr;
+  return std::unique_ptr<GcmDecryptPieces>(new (std::nothrow) EvpGcmDecryptPieces(std::move(context)));
 }
 
 }  // namespace orvex::crypto::detail

@@ -91,3 +91,20 @@ enum class Direction { kDecrypt, kEncrypt };
                               std::uint8_t* out, GcmTag& tag) noexcept;
 
 }  // namespace orvex::crypto::detail
+
+namespace orvex::crypto::detail {
+
+// Backend primitive: AES-256-GCM decryption of one message in pieces. Update
+// and Finish replace `out` with the plaintext they make ready (Update may hold
+// it back for Finish); Finish fails unless `tag` matches, and `out` is then
+// wiped and empty.
+class GcmDecryptPieces {
+ public:
+  [[nodiscard]] static std::unique_ptr<GcmDecryptPieces> Start(const AesKey& key, const GcmNonce& nonce,
+                                                               std::span<const std::uint8_t> aad);
+  virtual ~GcmDecryptPieces() = default;
+  [[nodiscard]] virtual bool Update(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out) = 0;
+  [[nodiscard]] virtual bool Finish(const GcmTag& tag, std::vector<std::uint8_t>& out) = 0;
+};
+
+}  // namespace orvex::crypto::detail

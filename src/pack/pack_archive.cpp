@@ -5,20 +5,10 @@
 #include <algorithm>
 #include <new>
 
-#include "compress/zstd_codec.h"
-#include "pack/crc32.h"
+#include "pack/entry_stream.h"
 #include "pack/secure_buffer.h"
 
 namespace orvex::pack {
-namespace {
-
-// A Zstandard block yields at most 128 KiB and takes at least 4 bytes (an RLE
-// block), so no frame expands more than 32768-fold. A declared content size
-// beyond that is refused before anything is allocated for it.
-constexpr std::uint64_t kMaxExpansion = 32768;
-
-}  // namespace
-
 std::u16string NormalizeEntryPath(std::u16string_view path) {
   std::u16string key(path);
   for (char16_t& c : key) {
@@ -65,6 +55,7 @@ bool PackArchive::ReadExactly(std::uint64_t offset, std::vector<std::uint8_t>& b
 
 bool PackArchive::OpenLocked(const std::u16string& path, const std::u16string& password) {
   if (!file_.Open(path) || !file_.GetSize(fileSize_)) return false;
+  path_ = path;
 
   std::vector<std::uint8_t> prefix(kPrefixSize);
   if (!ReadExactly(0, prefix)) return false;
@@ -159,12 +150,40 @@ bool PackArchive::HasEntry(const std::u16string& path) const {
   return lookup_.contains(NormalizeEntryPath(path));
 }
 
-bool PackArchive::FindPlainEntry(const std::u16string& path, PackEntry& entry) const {
+PackArchive::EntryOpen PackArchive::OpenEntry(const std::u16string& path, EntryStream& stream) const {
   const std::lock_guard guard(lock_);
   const auto found = lookup_.find(NormalizeEntryPath(path));
-  if (found == lookup_.end() || keysReady_ || entries_[found->second].compression != 0) return false;
-  entry = entries_[found->second];
-  return true;
+  if (found == lookup_.end()) return EntryOpen::kMissing;
+  return StartStreamLocked(entries_[found->second], nullptr, stream) ? EntryOpen::kOpened : EntryOpen::kFailed;
+}
+
+PackArchive::EntryOpen PackArchive::OpenEntryAt(std::size_t index, EntryStream& stream) const {
+  const std::lock_guard guard(lock_);
+  if (index >= entries_.size() || entries_[index].IsUnlisted()) return EntryOpen::kMissing;
+  return StartStreamLocked(entries_[index], nullptr, stream) ? EntryOpen::kOpened : EntryOpen::kFailed;
+}
+
+bool PackArchive::StartStreamLocked(const PackEntry& entry, platform::InputFile* file, EntryStream& stream) const {
+  EntryProtection protection;
+  if (keysReady_) {
+    protection.key = keys_.encryptionKey;
+    switch (header_.version) {
+      case 1:
+        protection.cipher = EntryProtection::Cipher::kCbc;
+        std::copy(header_.iv.begin(), header_.iv.end(), protection.iv.begin());
+        break;
+      case 2:
+        protection.cipher = EntryProtection::Cipher::kCbc;
+        protection.iv = entry.iv;
+        break;
+      default:
+        protection.cipher = EntryProtection::Cipher::kGcm;
+        protection.keystream = (EffectiveFlags(3, header_.flags) & kFlagDataKeystream) != 0;
+        protection.packNonce = header_.packNonce;
+        break;
+    }
+  }
+  return stream.Start(entry, protection, file, path_);
 }
 
 bool PackArchive::ReadEntryAt(std::size_t index, std::vector<std::uint8_t>& out) {
@@ -177,57 +196,23 @@ bool PackArchive::ReadEntryAt(std::size_t index, std::vector<std::uint8_t>& out)
   }
 }
 
-bool PackArchive::DecryptEntry(const PackEntry& entry, std::vector<std::uint8_t>& work) {
-  SecureBuffer plain;
-  bool ok = false;
-  switch (header_.version) {
-    case 1: ok = AesCbcDecrypt(keys_.encryptionKey, header_.iv, work, *plain); break;
-    case 2: ok = AesCbcDecrypt(keys_.encryptionKey, entry.iv, work, *plain); break;
-    case 3: {
-      const std::vector<std::uint8_t> aad = NameBytes(entry.name);
-      ok = AesGcmDecrypt(keys_.encryptionKey, entry.nonce, aad, work, entry.tag, *plain);
-      if (ok && (EffectiveFlags(3, header_.flags) & kFlagDataKeystream) != 0) {
-        ok = KeystreamXor(keys_.encryptionKey, header_.packNonce, *plain);
-      }
-      break;
-    }
-    default: break;
-  }
-  if (!ok) return false;
-  // The ciphertext goes (wiped by the caller's buffer); the plaintext becomes the work buffer.
-  work.swap(*plain);
-  return true;
-}
-
 bool PackArchive::ReadEntryLocked(const PackEntry& entry, std::vector<std::uint8_t>& out) {
+  WipeBytes(out);
   if (!file_.IsOpen()) return false;
-  // One 32-bit read request per entry: 4 GiB or more is outside the format.
-  if (entry.storedSize > kMaxStoredSize) return false;
-  if (entry.dataOffset > fileSize_ || entry.storedSize > fileSize_ - entry.dataOffset) return false;
-
-  SecureBuffer work(static_cast<std::size_t>(entry.storedSize));
-  if (!ReadExactly(entry.dataOffset, *work)) return false;
-  if (keysReady_ && !DecryptEntry(entry, *work)) return false;
-
-  if (entry.compression != 0) {
-    std::uint64_t frameSize = 0;
-    if (entry.contentSize > kMaxContentSize || entry.contentSize / kMaxExpansion > work->size()) return false;
-    if (compress::GetFrameContentSize(*work, frameSize) != compress::FrameSize::kKnown ||
-        frameSize != entry.contentSize) {
-      return false;
-    }
-    WipeBytes(out);
-    out.resize(static_cast<std::size_t>(entry.contentSize));
-    std::size_t written = 0;
-    if (!compress::Decompress(*work, out, written) || written != out.size()) {
+  // Through the archive's own handle, under its lock.
+  EntryStream stream;
+  if (!StartStreamLocked(entry, &file_, stream)) return false;
+  // The size hint is bounded by the file's size or by the format's 1 GiB.
+  out.reserve(static_cast<std::size_t>(stream.SizeHint()));
+  for (;;) {
+    std::span<const std::uint8_t> piece;
+    if (!stream.Next(piece)) {
       WipeBytes(out);
       return false;
     }
-  } else {
-    WipeBytes(out);
-    out.swap(*work);
+    if (piece.empty()) return true;
+    out.insert(out.end(), piece.begin(), piece.end());
   }
-  return Crc32(out) == entry.crc32;
 }
 
 void PackArchive::Close() noexcept {
@@ -239,6 +224,7 @@ void PackArchive::CloseLocked() noexcept {
   isOpen_.store(false, std::memory_order_release);
   file_.Close();
   fileSize_ = 0;
+  path_.clear();
   entries_.clear();
   lookup_.clear();
   keys_.Wipe();

@@ -1,6 +1,7 @@
 // One open pack archive (".qpk", versions 1 to 3): validates the header and
-// the password, loads the index, and decodes single entries on request. One
-// exclusive lock per archive serialises its open, reads and close.
+// the password, loads the index, and decodes single entries on request, whole
+// or as a stream. One exclusive lock per archive serialises its open, reads
+// and close; a stream reads through a handle of its own.
 #pragma once
 
 #include <array>
@@ -16,6 +17,8 @@
 #include "platform/file.h"
 
 namespace orvex::pack {
+
+class EntryStream;
 
 // The lookup key of an entry path: "/" becomes "\", A-Z become a-z, nothing
 // else changes (no trimming, no folding of "." or "..", no separator collapsing).
@@ -39,11 +42,15 @@ class PackArchive {
   // Whether a path finds an entry, whether or not it can be read intact.
   [[nodiscard]] bool HasEntry(const std::u16string& path) const;
 
-  // The record of the entry that `path` finds when its bytes lie in the file
-  // as they are (stored, in a pack without encryption), so that a caller can
-  // read it piece by piece through a handle of its own and check its CRC-32
-  // itself; false for any other entry and when none is found.
-  [[nodiscard]] bool FindPlainEntry(const std::u16string& path, PackEntry& entry) const;
+  enum class EntryOpen { kOpened, kMissing, kFailed };
+
+  // Starts `stream` on the entry that `path` finds, reading through a handle
+  // of its own, so that the archive stays free for other reads meanwhile and
+  // an entry of any size takes the same memory. kFailed: the stream's
+  // GetFailure and Reason tell why.
+  [[nodiscard]] EntryOpen OpenEntry(const std::u16string& path, EntryStream& stream) const;
+  // The same for the entry at `index` of Entries(); Unlisted entries are kMissing.
+  [[nodiscard]] EntryOpen OpenEntryAt(std::size_t index, EntryStream& stream) const;
 
   // Reads the entry at `index` of Entries(); Unlisted entries are refused.
   [[nodiscard]] bool ReadEntryAt(std::size_t index, std::vector<std::uint8_t>& out);
@@ -64,12 +71,13 @@ class PackArchive {
   [[nodiscard]] bool UnlockKeys(const std::u16string& password, std::uint16_t flags);
   [[nodiscard]] bool LoadIndex(std::uint16_t flags);
   [[nodiscard]] bool ReadEntryLocked(const PackEntry& entry, std::vector<std::uint8_t>& out);
-  [[nodiscard]] bool DecryptEntry(const PackEntry& entry, std::vector<std::uint8_t>& work);
+  [[nodiscard]] bool StartStreamLocked(const PackEntry& entry, platform::InputFile* file, EntryStream& stream) const;
   [[nodiscard]] bool ReadExactly(std::uint64_t offset, std::vector<std::uint8_t>& bytes);
   void CloseLocked() noexcept;
 
   mutable std::mutex lock_;
   platform::InputFile file_;
+  std::u16string path_;
   std::uint64_t fileSize_ = 0;
   std::atomic<bool> isOpen_ {false};
   PackHeader header_ {};

@@ -132,8 +132,12 @@ bool AesGcmDecrypt(const crypto::AesKey& key, const crypto::GcmNonce& nonce, std
   return false;
 }
 
-bool KeystreamXor(const crypto::AesKey& key, const crypto::GcmNonce& nonce, std::span<std::uint8_t> data) noexcept {
+bool KeystreamXor(const crypto::AesKey& key, const crypto::GcmNonce& nonce, std::span<std::uint8_t> data,
+                  std::uint64_t offset) noexcept {
   if (data.empty()) return true;
+  constexpr std::size_t kBlock = crypto::kSha256Size;
+  // The counter field is 32 bits wide; entries stay below 4 GiB so it never wraps.
+  if (offset > kMaxStoredSize || data.size() > kMaxStoredSize - offset) return false;
   std::array<std::uint8_t, 48> input {};
   crypto::Sha256Digest block {};
   std::copy(key.begin(), key.end(), input.begin());
@@ -145,17 +149,18 @@ bool KeystreamXor(const crypto::AesKey& key, const crypto::GcmNonce& nonce, std:
   } catch (const std::bad_alloc&) {
     ok = false;
   }
-  std::uint64_t counter = 0;
-  for (std::size_t done = 0; ok && done < data.size(); done += block.size(), ++counter) {
-    // The counter field is 32 bits wide; entries stay below 4 GiB so it never wraps.
+  std::uint64_t counter = offset / kBlock;
+  std::size_t within = static_cast<std::size_t>(offset % kBlock);
+  for (std::size_t done = 0; ok && done < data.size(); ++counter, within = 0) {
     StoreU32(input.data() + 44, static_cast<std::uint32_t>(counter));
     // One stream restarted per block: a new one each time costs more than the hashing.
-    if ((counter != 0 && !hash->Restart()) || !hash->Update(input) || !hash->Finish(block)) {
+    if (!hash->Restart() || !hash->Update(input) || !hash->Finish(block)) {
       ok = false;
       break;
     }
-    const std::size_t take = std::min(block.size(), data.size() - done);
-    for (std::size_t i = 0; i < take; ++i) data[done + i] ^= block[i];
+    const std::size_t take = std::min(kBlock - within, data.size() - done);
+    for (std::size_t i = 0; i < take; ++i) data[done + i] ^= block[within + i];
+    done += take;
   }
   crypto::SecureZero(input.data(), input.size());
   crypto::SecureZero(block.data(), block.size());

@@ -68,10 +68,12 @@ struct PackKeys {
                                  const crypto::GcmTag& tag, std::vector<std::uint8_t>& plain) noexcept;
 
 // XORs data with SHA-256(key || nonce || counter u32 LE) blocks of 32 bytes,
-// the counter starting at 0. Its own inverse. False when a block cannot be
-// computed; the data is then partly changed and must be discarded.
+// the counter starting at 0 for the entry's first byte; `offset` is the
+// position of data[0] in the entry, so an entry may be handled in pieces. Its
+// own inverse. False when a block cannot be computed; the data is then partly
+// changed and must be discarded.
 [[nodiscard]] bool KeystreamXor(const crypto::AesKey& key, const crypto::GcmNonce& nonce,
-                                std::span<std::uint8_t> data) noexcept;
+                                std::span<std::uint8_t> data, std::uint64_t offset = 0) noexcept;
 
 // The key-check values a writer stores and a reader compares against.
 [[nodiscard]] bool MakeKeyCheckCbc(const crypto::AesKey& key, const crypto::CbcIv& iv, KeyCheck& check) noexcept;

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "pack/crc32.h"
-#include "pack/secure_buffer.h"
 #include "platform/system_error.h"
 #include "text/path_text.h"
 
@@ -30,36 +28,18 @@ Candidate::Opened Candidate::Open(const RepairSource& source, const std::u16stri
 }
 
 Candidate::Opened Candidate::OpenPackEntry(const RepairSource& source, const std::u16string& relativePath) {
-  if (!source.pack->HasEntry(relativePath)) return Opened::kMissing;
-  pack::PackEntry entry;
-  if (!source.packPath.empty() && source.pack->FindPlainEntry(relativePath, entry)) {
-    if (!file_.Open(source.packPath) || !file_.Seek(entry.dataOffset)) {
-      failure_ = platform::LastSystemError();
-      return Opened::kUnreadable;
-    }
-    streaming_ = true;
-    size_ = streamLeft_ = entry.storedSize;
-    expectedCrc_ = entry.crc32;
-    return Opened::kOpened;
-  }
   fromPack_ = true;
-  if (!source.pack->ReadFile(relativePath, entry_)) {
-    Close();
-    damaged_ = true;
-    return Opened::kUnreadable;
+  switch (source.pack->OpenEntry(relativePath, entry_)) {
+    case pack::PackArchive::EntryOpen::kMissing: return Opened::kMissing;
+    case pack::PackArchive::EntryOpen::kFailed: return Opened::kUnreadable;
+    case pack::PackArchive::EntryOpen::kOpened: break;
   }
-  size_ = entry_.size();
+  size_ = entry_.SizeHint();
   return Opened::kOpened;
 }
 
 bool Candidate::Next(std::span<const std::uint8_t>& chunk) {
-  if (streaming_) return NextOfStoredEntry(chunk);
-  if (fromPack_) {
-    const std::size_t length = std::min(kChunkSize, entry_.size() - entryOffset_);
-    chunk = std::span<const std::uint8_t>(entry_.data() + entryOffset_, length);
-    entryOffset_ += length;
-    return true;
-  }
+  if (fromPack_) return entry_.Next(chunk);
   std::size_t got = 0;
   if (!file_.Read(buffer_.get(), kChunkSize, got)) {
     failure_ = platform::LastSystemError();
@@ -69,47 +49,18 @@ bool Candidate::Next(std::span<const std::uint8_t>& chunk) {
   return true;
 }
 
-bool Candidate::NextOfStoredEntry(std::span<const std::uint8_t>& chunk) {
-  chunk = {};
-  if (streamLeft_ == 0) {
-    damaged_ = streamCrc_ != expectedCrc_;
-    return !damaged_;
-  }
-  std::size_t got = 0;
-  const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(streamLeft_, kChunkSize));
-  if (!file_.Read(buffer_.get(), want, got)) {
-    failure_ = platform::LastSystemError();
-    return false;
-  }
-  if (got == 0) {  // the pack ends inside the entry
-    damaged_ = true;
-    return false;
-  }
-  chunk = std::span<const std::uint8_t>(buffer_.get(), got);
-  streamCrc_ = pack::Crc32Update(streamCrc_, chunk);
-  streamLeft_ -= got;
-  return true;
-}
-
 std::string Candidate::FailureReason() const {
-  if (damaged_) return "the pack entry is damaged";
+  if (fromPack_) return entry_.Reason();
   return failure_ == 0 ? std::string("the system gave no reason") : platform::SystemErrorText(failure_);
 }
 
 void Candidate::Close() noexcept {
   file_.Close();
-  // A decoded entry of an encrypted pack is plaintext that the pack guarded.
-  pack::WipeBytes(entry_);
-  entry_.shrink_to_fit();
+  // Wipes a pack entry's decoded pieces: plaintext that the pack guarded.
+  entry_.Close();
   fromPack_ = false;
-  entryOffset_ = 0;
-  streaming_ = false;
-  streamLeft_ = 0;
-  streamCrc_ = 0;
-  expectedCrc_ = 0;
   size_ = 0;
   failure_ = 0;
-  damaged_ = false;
 }
 
 }  // namespace orvex::repair

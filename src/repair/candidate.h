@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/entry_stream.h"
 #include "pack/pack_archive.h"
 #include "platform/file.h"
 
@@ -19,9 +20,6 @@ namespace orvex::repair {
 struct RepairSource {
   std::u16string folder;              // used when `pack` is null
   pack::PackArchive* pack = nullptr;  // open, owned by the caller
-  // The pack's file, read directly for entries stored as they are; when
-  // empty, every entry goes through the pack reader.
-  std::u16string packPath;
 };
 
 class Candidate {
@@ -37,12 +35,9 @@ class Candidate {
   Candidate(const Candidate&) = delete;
   Candidate& operator=(const Candidate&) = delete;
 
-  // A folder file, and a pack entry stored as it is in a pack without
-  // encryption, are read in chunks, so any size takes the same memory (the
-  // entry's CRC-32 is checked as its last chunk is read). Any other pack
-  // entry is decoded whole by the pack reader and takes its own size in
-  // memory (the format keeps compressed entries to 1 GiB and stored ones
-  // below 4 GiB); only one is held at a time.
+  // A folder file is read in chunks, and a pack entry decoded piece by piece
+  // (pack/entry_stream.h), so any size takes the same memory. A pack entry's
+  // pieces are proven intact only when Next reports the end.
   [[nodiscard]] Opened Open(const RepairSource& source, const std::u16string& relativePath);
   [[nodiscard]] std::uint64_t Size() const noexcept { return size_; }
   // The next piece in `chunk`, empty at the end. False when a read fails or
@@ -54,20 +49,13 @@ class Candidate {
 
  private:
   [[nodiscard]] Opened OpenPackEntry(const RepairSource& source, const std::u16string& relativePath);
-  [[nodiscard]] bool NextOfStoredEntry(std::span<const std::uint8_t>& chunk);
 
   platform::InputFile file_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::uint64_t size_ = 0;
   std::uint32_t failure_ = 0;
-  bool damaged_ = false;             // a pack entry that cannot be delivered intact
-  std::vector<std::uint8_t> entry_;  // a pack entry decoded whole
+  pack::EntryStream entry_;
   bool fromPack_ = false;
-  std::size_t entryOffset_ = 0;
-  bool streaming_ = false;           // a stored entry read from `file_`
-  std::uint64_t streamLeft_ = 0;
-  std::uint32_t streamCrc_ = 0;
-  std::uint32_t expectedCrc_ = 0;
 };
 
 }  // namespace orvex::repair

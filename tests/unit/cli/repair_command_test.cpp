@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cli/cli_run.h"
-#include "compress/zstd_codec.h"
 #include "pack/pack_format.h"
 #include "pack/pack_writer.h"
 #include "support/temp_dir.h"
@@ -105,7 +104,6 @@ TEST_F(RepairCommandTest, FromAPlainPack) {
 }
 
 TEST_F(RepairCommandTest, FromACompressedPack) {
-  if (!compress::IsAvailable()) GTEST_SKIP() << "a Windows build without a Zstandard library";
   ExpectRepaired(RunCli({"repair", listPath, "--from", MakePack(0, true)}), "compressed pack");
 }
 

@@ -7,7 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "compress/zstd_codec.h"
 #include "pack/pack_archive.h"
 #include "pack/pack_crypto.h"
 #include "pack/pack_writer.h"
@@ -109,16 +108,15 @@ Bytes Build(PackWriteOptions options, const Bytes& content, bool compress) {
 
 TEST(PackOutOfMemoryTest, OpenAndReadFailCleanly) {
   orvex::test::TempDir dir;
-  const bool zstd = compress::IsAvailable();
   const Bytes content = orvex::test::PatternBytes(5000, 6);
-  SweepOpenAndRead(dir.Write("v1.qpk", Build({.version = 1, .flags = kFlagEncrypted, .password = u"pw"}, content, zstd)),
+  SweepOpenAndRead(dir.Write("v1.qpk", Build({.version = 1, .flags = kFlagEncrypted, .password = u"pw"}, content, true)),
                    u"pw", u"entry.bin", content);
-  SweepOpenAndRead(dir.Write("v3.qpk", Build({.version = 3}, content, zstd)), u"", u"ENTRY.BIN", content);
+  SweepOpenAndRead(dir.Write("v3.qpk", Build({.version = 3}, content, true)), u"", u"ENTRY.BIN", content);
   // One PBKDF2 for the writer and one per open: the sweep opens once, after
   // which only reads (GCM, keystream, decompression) meet the failures.
   const Bytes pack = Build({.version = 3, .flags = kFlagEncrypted | kFlagDataKeystream | kFlagIndexEncrypted,
                             .password = u"pw"},
-                           content, zstd);
+                           content, true);
   const std::u16string path = dir.Write("v3e.qpk", pack);
   PackArchive archive;
   ASSERT_TRUE(archive.Open(path, u"pw"));

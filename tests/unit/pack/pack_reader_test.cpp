@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "compress/zstd_codec.h"
 #include "pack/crc32.h"
 #include "pack/data_source.h"
 #include "pack/pack_archive.h"
@@ -172,7 +171,6 @@ TEST_F(PackReaderTest, StoredEntries) {
 }
 
 TEST_F(PackReaderTest, CompressedEntries) {
-  if (!compress::IsAvailable()) GTEST_SKIP() << "no Zstandard library in this build";
   const Bytes content = orvex::test::PatternBytes(200000, 7);
   const std::uint32_t crc = Crc32(content);
   struct Case {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "compress/zstd_codec.h"
 #include "pack/pack_archive.h"
 #include "pack/pack_format.h"
 #include "pack/pack_writer.h"
@@ -57,8 +56,7 @@ TEST_P(PackWriterRoundTrip, ReaderGetsBackEveryListedEntry) {
   const RoundTrip& c = GetParam();
   const std::u16string password = (c.flags & kEnc) != 0 ? u"Pass Word" : u"";
   PackWriter writer({.version = c.version, .flags = c.flags, .password = password});
-  // Without a Zstandard library (a Windows build may lack one) the row runs uncompressed.
-  const std::vector<PackWriteEntry> entries = SampleEntries(c.compress && compress::IsAvailable(), c.unlisted);
+  const std::vector<PackWriteEntry> entries = SampleEntries(c.compress, c.unlisted);
   for (const auto& e : entries) writer.Add(e);
   Bytes bytes;
   ASSERT_TRUE(writer.Build(bytes)) << writer.Error();

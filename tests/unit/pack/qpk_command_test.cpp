@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cli/qpk_cli.h"
-#include "compress/zstd_codec.h"
 #include "pack/pack_writer.h"
 #include "pack_bytes.h"
 #include "support/temp_dir.h"
@@ -82,8 +81,7 @@ class QpkTest : public testing::Test {
 TEST_F(QpkTest, EncryptedVersion3RoundTrip) {
   const std::string pack = P("out/game.qpk");
   fs::create_directories(dir.Path() / "out");
-  // Compression needs a Zstandard library, which a Windows build may lack.
-  const std::string compress = compress::IsAvailable() ? "--compress=5" : "--keystream";
+  const std::string compress = "--compress=5";
   const QpkRun created = Qpk({"create", pack, "--encrypt", "--encrypt-index", "--file-mac", "--encrypt-counts",
                               "--keystream", compress, "--unlisted", "SECRET.TXT", "--password-file",
                               P("pw.txt"), P("root")});

@@ -5,7 +5,6 @@
 
 #include <atomic>
 
-#include "compress/zstd_codec.h"
 #include "repair/repair_text.h"
 #include "repair_layout.h"
 
@@ -50,10 +49,6 @@ std::vector<Case> Cases() {
 class EntryRepairTest : public testing::TestWithParam<SourceKind> {
  protected:
   // Lays out every case, lists them all with the good content's digest.
-  void SetUp() override {
-    // A Windows build without a Zstandard library reads compressed entries as damaged.
-    if (GetParam() == SourceKind::kCompressedPack && !compress::IsAvailable()) GTEST_SKIP() << "no Zstandard";
-  }
   void LayOut(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
       if (c.target != kMissing) layout.Target(c.path, c.target);
@@ -178,16 +173,13 @@ TEST(EntryRepairPack, ADamagedEntryIsToldApartFromAMissingOne) {
   packBytes[at] = 'T';
   const std::u16string packPath = layout.dir.Write("repair.qpk", packBytes);
   ASSERT_TRUE(archive.Open(packPath, u""));
-  // Read through the pack reader, and piece by piece from the pack's file,
-  // where the damage shows only once the whole entry has been copied.
-  for (const std::u16string& direct : {std::u16string(), packPath}) {
-    EntryRepairer repairer(layout.list, layout.Base(), RepairSource {u"", &archive, direct}, false);
-    const RepairResult result = layout.Repair(repairer, 0);
-    EXPECT_EQ(result.outcome, RepairOutcome::kSourceUnreadable) << direct.empty();
-    EXPECT_EQ(ReasonText(result), u"cannot read the source: the pack entry is damaged");
-    EXPECT_EQ(layout.dir.Read("game/a.pak"), "broken");
-    EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"a.pak"}));
-  }
+  // The damage shows only once the whole entry has been copied.
+  EntryRepairer repairer(layout.list, layout.Base(), RepairSource {u"", &archive}, false);
+  const RepairResult result = layout.Repair(repairer, 0);
+  EXPECT_EQ(result.outcome, RepairOutcome::kSourceUnreadable);
+  EXPECT_EQ(ReasonText(result), u"cannot read the source: the pack entry is damaged");
+  EXPECT_EQ(layout.dir.Read("game/a.pak"), "broken");
+  EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"a.pak"}));
 }
 
 TEST(EntryRepairWrite, CancelLeavesTheTargetAsItWas) {

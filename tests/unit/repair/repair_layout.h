@@ -77,7 +77,7 @@ class RepairLayout {
     EXPECT_TRUE(writer.Build(bytes)) << writer.Error();
     const std::u16string packPath = dir.Write("repair.qpk", bytes);
     EXPECT_TRUE(archive.Open(packPath, options.password)) << Name(kind);
-    return {u"", &archive, packPath};
+    return {u"", &archive};
   }
 
   // Verifies entry `index` and repairs it when it is not OK.
