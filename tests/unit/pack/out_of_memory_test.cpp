@@ -3,10 +3,12 @@
 // that allocations fail on demand, then sweeps the point of failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
+#include "pack/entry_stream.h"
 #include "pack/pack_archive.h"
 #include "pack/pack_crypto.h"
 #include "pack/pack_writer.h"
@@ -17,8 +19,11 @@ namespace {
 
 // Allocations left before operator new throws; negative: no limit.
 long allocationsLeft = -1;
+// The largest single allocation since it was last reset.
+std::size_t largestAllocation = 0;
 
 void* Allocate(std::size_t size) {
+  largestAllocation = std::max(largestAllocation, size);
   if (allocationsLeft == 0) throw std::bad_alloc();
   if (allocationsLeft > 0) --allocationsLeft;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -127,6 +132,40 @@ TEST(PackOutOfMemoryTest, OpenAndReadFailCleanly) {
     read = WithBudget(budget, [&] { return archive.ReadFile(name, out); });
   }
   EXPECT_TRUE(read);
+}
+
+// A 16 MiB entry streams through buffers of the reader's chunk size: nothing
+// is allocated in proportion to the entry (a whole-entry decode would take a
+// 16 MiB buffer).
+TEST(PackOutOfMemoryTest, StreamingTakesTheSameMemoryWhateverTheEntrySize) {
+  orvex::test::TempDir dir;
+  const Bytes content(16u << 20, 0x00);
+  const struct {
+    const char* what;
+    PackWriteOptions options;
+    bool compress;
+  } cases[] = {
+      {"stored", {.version = 3}, false},
+      {"compressed", {.version = 3}, true},
+      {"encrypted v1, compressed", {.version = 1, .flags = kFlagEncrypted, .password = u"pw"}, true},
+  };
+  for (const auto& c : cases) {
+    const std::u16string path = dir.Write(std::string(c.what) + ".qpk", Build(c.options, content, c.compress));
+    PackArchive archive;
+    ASSERT_TRUE(archive.Open(path, c.options.password)) << c.what;
+    largestAllocation = 0;
+    EntryStream stream;
+    ASSERT_EQ(archive.OpenEntry(u"entry.bin", stream), PackArchive::EntryOpen::kOpened) << c.what;
+    std::uint64_t total = 0;
+    for (;;) {
+      std::span<const std::uint8_t> piece;
+      ASSERT_TRUE(stream.Next(piece)) << c.what << ": " << stream.Reason();
+      if (piece.empty()) break;
+      total += piece.size();
+    }
+    EXPECT_EQ(total, content.size()) << c.what;
+    EXPECT_LE(largestAllocation, std::size_t {4} << 20) << c.what;
+  }
 }
 
 TEST(PackOutOfMemoryTest, KeystreamFailsWhenABlockCannotBeComputed) {
