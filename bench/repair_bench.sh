@@ -56,16 +56,17 @@ report orvex "(b) 1 GiB from a pack" "${best[3]}" "qpk extract" "${best[4]}"
 report orvex "(b) 1 GiB from a pack" "${best[3]}" "cp + sha256sum" "${best[1]}"
 report orvex "(b) 1 GiB from a pack" "${best[3]}" "zstd -d + sha256" "${best[5]}"
 
+# The repair must have put every file back.
+"$orvex" verify "$data/list.txt" --base "$game" >/dev/null || { echo "repair left files broken" >&2; exit 1; }
 # (c) Peak resident memory of a repair from a pack, by entry size.
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 rm -rf "$game" && mkdir -p "$game"
 printf '%-22s %-16s %8s MiB\n' "(c) peak memory" "64 MiB entries" \
   "$(($(peak_kib "$orvex" repair "$data/list.txt" --base "$game" --from "$data/source.qpk") / 1024))"
+"$orvex" verify "$data/list.txt" --base "$game" >/dev/null || { echo "repair left files broken" >&2; exit 1; }
 rm -rf "$game" && mkdir -p "$game"
 printf '%-22s %-16s %8s MiB\n' "(c) peak memory" "one 1 GiB entry" \
   "$(($(peak_kib "$orvex" repair "$data/one-list.txt" --base "$game" --from "$data/one.qpk") / 1024))"
 "$orvex" verify "$data/one-list.txt" --base "$game" >/dev/null || { echo "repair left the 1 GiB file broken" >&2; exit 1; }
 
-# The repair must have put every file back.
-"$orvex" verify "$data/list.txt" --base "$game" >/dev/null || { echo "repair left files broken" >&2; exit 1; }
 rm -rf "$game" "$copy" "$out"
