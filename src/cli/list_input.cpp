@@ -1,6 +1,7 @@
 // The shared parts of the list-driven commands.
 #include "cli/list_input.h"
 
+#include "platform/file.h"
 #include "text/path_text.h"
 #include "text/utf.h"
 
@@ -40,6 +41,19 @@ bool ReadListFor(std::string_view command, const std::u16string& listPath, verif
 std::u16string ListFolder(const std::u16string& listPath) {
   std::u16string folder = text::ParentFolder(listPath);
   return folder.empty() ? u"." : folder;
+}
+
+bool CheckBaseFolder(std::string_view command, const std::u16string& folder, const CliIo& io) {
+  platform::FileAttributes attributes;
+  if (!platform::GetAttributes(folder, attributes)) {
+    io.writeErr(std::string(command) + ": the base folder " + Quoted(folder) + " does not exist\n");
+    return false;
+  }
+  if (!attributes.isDirectory) {
+    io.writeErr(std::string(command) + ": the base folder " + Quoted(folder) + " is no folder\n");
+    return false;
+  }
+  return true;
 }
 
 CommandOption JobsOption(unsigned& jobs) {

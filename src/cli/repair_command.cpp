@@ -41,9 +41,9 @@ constexpr std::string_view kRepairUsage =
     "                        a \"repair\" object for each file that needed repair) to\n"
     "                        FILE, or to standard output instead of the lines for '-'.\n"
     "Exit status: 0 every listed file is OK afterwards (with --dry-run: now); 1 a\n"
-    "file is still broken or missing; 2 LIST cannot be read, SOURCE cannot be opened\n"
-    "(no such folder or file, a wrong password, a damaged pack), the report cannot\n"
-    "be written, or the arguments are wrong.\n";
+    "file is still broken or missing; 2 LIST cannot be read, DIR is no existing\n"
+    "folder, SOURCE cannot be opened (no such folder or file, a wrong password, a\n"
+    "damaged pack), the report cannot be written, or the arguments are wrong.\n";
 
 struct RepairArgs {
   std::u16string listPath;
@@ -160,6 +160,7 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   if (!ReadListFor(kCommand, args.listPath, list, io)) return kExitUsage;
   std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
   text::DropTrailingSeparators(baseFolder);
+  if (!CheckBaseFolder(kCommand, baseFolder, io)) return kExitUsage;
 
   pack::PackArchive archive;
   repair::RepairSource source;

@@ -43,8 +43,8 @@ constexpr std::string_view kVerifyUsage =
     "                holds: every path whose status changed, is new or is gone.\n"
     "Exit status: 0 every file is OK; 1 a file is broken or missing, or with\n"
     "--strict an extra file was found; 2 LIST cannot be read or holds no\n"
-    "entries, the report cannot be written, REPORT cannot be read or is no\n"
-    "report, or the arguments are wrong.\n";
+    "entries, DIR is no existing folder, the report cannot be written, REPORT\n"
+    "cannot be read or is no report, or the arguments are wrong.\n";
 
 struct VerifyArgs {
   std::u16string listPath;
@@ -147,6 +147,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   verify::HashList list;
   if (!ReadListFor("orvex verify", args.listPath, list, io)) return kExitUsage;
   const std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
+  if (!CheckBaseFolder("orvex verify", baseFolder, io)) return kExitUsage;
 
   std::optional<report::JsonReport> json;
   if (args.jsonTarget) {
