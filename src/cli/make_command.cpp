@@ -30,8 +30,8 @@ constexpr std::string_view kMakeUsage =
     "stays as it was.\n"
     "Exit status: 0 the list was written; 1 a file could not be read; 2 the\n"
     "arguments are wrong, DIR is no readable folder or holds no files, a file\n"
-    "name cannot stand in a list (it holds '=' or a line break), or LIST cannot\n"
-    "be written.\n";
+    "name cannot stand in a list (it holds '=' or a line break, or ends in '.'\n"
+    "or a blank), or LIST cannot be written.\n";
 
 struct MakeArgs {
   std::u16string folder;
@@ -67,6 +67,9 @@ std::optional<std::string> WhyNotListable(std::u16string_view relative) {
   if (relative.find_first_of(u"\r\n") != std::u16string_view::npos) {
     return "a name with a line break cannot stand in a hashed list";
   }
+  // Windows drops such endings from normal paths, so the line would name
+  // another file there than here.
+  if (text::HasPartWindowsTrims(relative)) return "a name that ends in '.' or a blank cannot stand in a hashed list";
   return std::nullopt;
 }
 
