@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "app/pack_password.h"
 #include "app/repair_dialogs.h"
 #include "app/run_text.h"
 #include "app/window_messages.h"
@@ -91,7 +92,7 @@ enum class Opened { kOpened, kCancelled, kFailed };
 
 // Opens the chosen pack into the job; `ownPack` and `ownPassword` are the
 // program's pack and its password from Orvex.dat. Any other encrypted pack's
-// password is asked for.
+// password is asked for; the copy used is wiped once the pack is open.
 Opened OpenPack(HWND owner, const std::u16string& path, const std::u16string& ownPack,
                 const std::u16string& ownPassword, RepairJob& job, std::u16string& reason) {
   std::u16string password;
@@ -104,14 +105,12 @@ Opened OpenPack(HWND owner, const std::u16string& path, const std::u16string& ow
       if (SameFile(path, ownPack)) {
         password = ownPassword;
       } else {
-        std::optional<std::u16string> typed = AskPackPassword(owner, path);
-        if (!typed) return Opened::kCancelled;
-        password = std::move(*typed);
+        if (!AskPackPassword(owner, path, password)) return Opened::kCancelled;
       }
       break;
   }
   job.pack = std::make_unique<pack::PackArchive>();
-  if (!job.pack->Open(path, password)) {
+  if (!OpenPackAndWipePassword(*job.pack, path, password)) {
     reason = u"wrong password, or the pack is damaged";
     return Opened::kFailed;
   }

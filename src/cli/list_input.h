@@ -30,6 +30,10 @@ namespace orvex::cli {
 // error after "`command`: " and returns false.
 [[nodiscard]] bool CheckBaseFolder(std::string_view command, const std::u16string& folder, const CliIo& io);
 
+// An interrupt (Ctrl-C) stopped the run: says so after "`command`: " and
+// gives the exit status. Whatever was being written has been left as it was.
+[[nodiscard]] int StopForInterrupt(std::string_view command, const CliIo& io);
+
 // "--jobs N": a whole number from 1 to 256 into `jobs`.
 [[nodiscard]] CommandOption JobsOption(unsigned& jobs);
 

@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/file_write.h"
 #include "platform/folder.h"
+#include "platform/interrupt.h"
 #include "text/path_text.h"
 #include "text/utf.h"
 #include "verify/file_hash.h"
@@ -115,13 +116,14 @@ std::u16string HashWholeFile(const std::u16string& path, verify::FileHasher& has
 }
 
 // The list's bytes: byte order mark, then "path=digest" CR LF per file.
-// Empty when a file cannot be read; `failed` then names it.
+// Empty when a file cannot be read (`failed` then names it) or on an interrupt.
 std::string HashIntoList(const std::u16string& folder, const std::vector<std::u16string>& files,
                          std::u16string& failed, const CliIo& io) {
   ProgressLine progress(io);
   verify::FileHasher hasher;
   std::u16string text;
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (platform::Interrupted()) return {};
     progress.FileStarted(i, files.size(), files[i]);
     const std::u16string digest =
         HashWholeFile(text::JoinToFolder(folder, files[i]), hasher, progress, io.errIsTerminal);
@@ -145,6 +147,7 @@ int MakeList(const MakeArgs& args, const CliIo& io) {
 
   std::u16string failed;
   const std::string bytes = HashIntoList(args.folder, files, failed, io);
+  if (platform::Interrupted()) return StopForInterrupt("orvex make", io);
   if (bytes.empty()) {
     Fail(io, "cannot read " + Quoted(failed) + "; nothing was written");
     return kExitFilesFailed;

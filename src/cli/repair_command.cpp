@@ -8,6 +8,7 @@
 #include "cli/pack_open.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/interrupt.h"
 #include "repair/entry_repair.h"
 #include "repair/repair_text.h"
 #include "text/path_text.h"
@@ -129,6 +130,7 @@ RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& ba
     run.Line().BytesDone(done, size);
   };
   repair::EntryRepairer repairer(list, baseFolder, source, args.dryRun);
+  repairer.SetCancelFlag(&platform::InterruptFlag());
   RunTotals totals;
   verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& verified) {
     const std::size_t index = run.Advance();
@@ -177,6 +179,7 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
 
   const RunTotals totals =
       VerifyAndRepair(list, baseFolder, source, args, out ? &*out : nullptr, json ? &*json : nullptr, io);
+  if (platform::Interrupted()) return StopForInterrupt(kCommand, io);
   if (out) {
     out->Line(u"");
     out->Line(repair::RepairSummaryLine(totals.repairs, args.dryRun));

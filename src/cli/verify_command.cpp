@@ -11,6 +11,7 @@
 #include "config/text_keys.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/interrupt.h"
 #include "report/json_report.h"
 #include "report/report_read.h"
 #include "text/utf.h"
@@ -165,6 +166,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   std::vector<verify::FileResult> current;
   const verify::VerifySummary summary = VerifyListed(list, baseFolder, args, out ? &*out : nullptr,
                                                      json ? &*json : nullptr, previous ? &current : nullptr, io);
+  if (platform::Interrupted()) return StopForInterrupt("orvex verify", io);
 
   std::vector<std::u16string> extra;
   const bool extraListed = args.extra && verify::FindExtraFiles(list, baseFolder, args.listPath, extra);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/pack_password.h"
 #include "app/repair_dialogs.h"
 #include "pack/pack_format.h"
 #include "pack/pack_writer.h"
@@ -321,6 +322,19 @@ TEST_F(RepairPackTest, TheProgramsOwnPackUsesThePasswordInOrvexDat) {
       Repair({DialogAnswer::Press(IDNO), DialogAnswer::OpenFile(W(folder.Join("Spare.qpk")))});
   EXPECT_EQ(seen.size(), 2u) << "no password box";
   ExpectRepaired();
+}
+
+// The typed password lives only until the pack is open: the copy handed on
+// holds zeros afterwards, whether the pack opened or not.
+TEST_F(RepairPackTest, TheTypedPasswordIsWipedOnceUsed) {
+  const std::u16string right = u"a password too long for the string's own buffer";
+  ASSERT_NO_FATAL_FAILURE(WritePack("spare.qpk", right));
+  for (const std::u16string& typed : {right, std::u16string(u"wrong")}) {
+    std::u16string password = typed;
+    pack::PackArchive archive;
+    EXPECT_EQ(app::OpenPackAndWipePassword(archive, folder.Join("spare.qpk"), password), typed == right);
+    EXPECT_EQ(password, std::u16string(typed.size(), u'\0')) << Narrow(W(typed));
+  }
 }
 
 }  // namespace

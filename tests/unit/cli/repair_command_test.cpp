@@ -253,8 +253,8 @@ TEST_F(RepairCommandTest, RefusalsExitTwoAndWriteNothing) {
       {{"repair", listPath, "--from", source, "--json", Utf8(dir.Join("no/such/folder/r.json"))},
        "cannot write the report"},
       // A mistyped base must not receive a whole new install.
-      {{"repair", listPath, "--from", source, "--base", Utf8(dir.Join("game/Data"))},
-       "the base folder '" + Utf8(dir.Join("game/Data")) + "' does not exist"},
+      {{"repair", listPath, "--from", source, "--base", Utf8(dir.Join("game/dta"))},
+       "the base folder '" + Utf8(dir.Join("game/dta")) + "' does not exist"},
       {{"repair", listPath, "--from", source, "--base", listPath},
        "the base folder '" + listPath + "' is no folder"},
   };
