@@ -32,7 +32,8 @@ constexpr std::string_view kMakeUsage =
     "Exit status: 0 the list was written; 1 a file could not be read; 2 the\n"
     "arguments are wrong, DIR is no readable folder or holds no files, a file\n"
     "name cannot stand in a list (it holds '=' or a line break, or ends in '.'\n"
-    "or a blank), or LIST cannot be written.\n";
+    "or a blank), or LIST cannot be written; 130 interrupted (Ctrl-C), LIST\n"
+    "left as it was.\n";
 
 struct MakeArgs {
   std::u16string folder;

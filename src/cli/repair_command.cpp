@@ -44,7 +44,9 @@ constexpr std::string_view kRepairUsage =
     "Exit status: 0 every listed file is OK afterwards (with --dry-run: now); 1 a\n"
     "file is still broken or missing; 2 LIST cannot be read, DIR is no existing\n"
     "folder, SOURCE cannot be opened (no such folder or file, a wrong password, a\n"
-    "damaged pack), the report cannot be written, or the arguments are wrong.\n";
+    "damaged pack), the report cannot be written, or the arguments are wrong;\n"
+    "130 interrupted (Ctrl-C): the file being copied and the report are left as\n"
+    "they were, with no temporary file.\n";
 
 struct RepairArgs {
   std::u16string listPath;

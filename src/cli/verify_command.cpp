@@ -45,7 +45,8 @@ constexpr std::string_view kVerifyUsage =
     "Exit status: 0 every file is OK; 1 a file is broken or missing, or with\n"
     "--strict an extra file was found; 2 LIST cannot be read or holds no\n"
     "entries, DIR is no existing folder, the report cannot be written, REPORT\n"
-    "cannot be read or is no report, or the arguments are wrong.\n";
+    "cannot be read or is no report, or the arguments are wrong; 130\n"
+    "interrupted (Ctrl-C), the report left unwritten.\n";
 
 struct VerifyArgs {
   std::u16string listPath;
