@@ -202,7 +202,8 @@ class MainWindow {
   // After a pass over worker messages: shows what is held, or sets a timer
   // to show it once the display interval has passed.
   void ScheduleHeld();
-  // Waits for the ended worker (at most `timeoutMs`) and lets it go.
+  // Waits for the ended worker (at most `timeoutMs`, and beyond that for as
+  // long as it is in a copy whose temporary file it must remove) and lets it go.
   void ReleaseWorker(DWORD timeoutMs);
   // A worker's done message: joins it and makes the window idle again.
   void FinishWorker();

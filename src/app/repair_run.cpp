@@ -66,7 +66,9 @@ void RunRepair(const RepairJob& job) {
         return;
       }
       const std::u16string path = report->after.relativePath;
+      channel.SetWriting(true);
       repair::RepairResult result = repairer.Repair(index, std::move(report->after), onCopied);
+      channel.SetWriting(false);
       report->lines = repair::RepairLines(path, result);
       report->repaired = result.Repaired();
       report->after = std::move(result.after);
