@@ -324,6 +324,31 @@ TEST_F(RepairPackTest, TheProgramsOwnPackUsesThePasswordInOrvexDat) {
   ExpectRepaired();
 }
 
+// Opening a version 3 pack (its key derivation and whole-file check) runs on
+// the worker: the command returns at once, the window tells what it does, and
+// Cancel drops the pack once it is open, with nothing run or written.
+TEST_F(RepairPackTest, ThePackOpensOnTheWorkerAndCancelDropsIt) {
+  LayOutDamagedFiles();
+  ASSERT_NO_FATAL_FAILURE(WritePack("spare.qpk", u"s3cret"));
+  StartWindow();
+  const std::wstring before = MemoText();
+  DialogWatcher watcher(GetCurrentProcessId(),
+                        {DialogAnswer::Press(IDNO), DialogAnswer::OpenFile(W(folder.Join("spare.qpk"))),
+                         DialogAnswer::Type(app::kPasswordEditId, L"s3cret")});
+  Command(kRepairCommand);
+  ASSERT_TRUE(watcher.WaitFor(3));
+  EXPECT_TRUE(mainWindow->isRunning);
+  EXPECT_EQ(StatusText(0), L"Opening the pack...");
+  EXPECT_EQ(Title(), L"File Integrity Check - Opening the pack...");
+  EXPECT_NE(MenuState(kToolsMenu, kRepairCommand) & MF_GRAYED, 0u) << "Repair grayed while the pack opens";
+  Command(202);
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(MemoText(), before);
+  EXPECT_EQ(Title(), L"File Integrity Check - Canceled");
+  EXPECT_EQ(folder.Read("data/b.pak"), "not abc");
+  ExpectIdleMenus();
+}
+
 // The typed password lives only until the pack is open: the copy handed on
 // holds zeros afterwards, whether the pack opened or not.
 TEST_F(RepairPackTest, TheTypedPasswordIsWipedOnceUsed) {
