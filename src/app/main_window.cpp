@@ -5,7 +5,6 @@
 #include "app/main_window.h"
 
 #include <commctrl.h>
-#include <shlwapi.h>
 
 #include "app/fixed_texts.h"
 #include "app/geometry.h"
@@ -13,6 +12,7 @@
 #include "app/window_messages.h"
 #include "config/support_files.h"
 #include "platform/win32/wide.h"
+#include "text/path_text.h"
 
 namespace orvex::app {
 namespace {
@@ -22,11 +22,28 @@ using platform::win32::Wide;
 constexpr int kIconResource = 100;
 constexpr DWORD kWorkerCloseWaitMs = 5000;
 
+// The program's own file, however deep it lies: a buffer that the name
+// filled to its end may have cut it, so it grows until the name fits.
+std::u16string ExecutablePath() {
+  constexpr std::size_t kLongestPath = 32768;  // what Windows allows with the "\\?\" prefix
+  std::u16string path(MAX_PATH, u'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, reinterpret_cast<wchar_t*>(path.data()),
+                                            static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    if (path.size() >= kLongestPath) return {};
+    path.resize(path.size() * 2);
+  }
+}
+
 std::u16string ExecutableFolder() {
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  PathRemoveFileSpecW(path);
-  return platform::win32::FromWide(path);
+  std::u16string folder = text::ParentFolder(ExecutablePath());
+  if (folder.size() == 2 && folder[1] == u':') folder += u'\\';  // the drive's root
+  return folder;
 }
 
 void ShowStartupFailure(std::u16string_view text) { ShowMessageBox(nullptr, text, kProgramName, MB_ICONERROR); }

@@ -29,6 +29,9 @@
 
 namespace orvex::app {
 
+struct PackOpening;
+struct RepairJob;
+
 // The bars' colours: green while all is well, red once a run found failures.
 inline constexpr COLORREF kBarGreen = RGB(0, 200, 80);
 inline constexpr COLORREF kBarRed = RGB(255, 80, 80);
@@ -112,6 +115,8 @@ class MainWindow {
   // Repair broken files: asks for the source (and a pack's password), then
   // verifies the list and puts failing files back on the worker.
   void StartRepair();
+  // The chosen pack opened (or not) on the worker: the repair run starts.
+  void OnRepairPackOpened(std::int32_t code);
   void OnRepairCopyStart(std::int32_t index);
   void OnRepairResult(const RepairReport& report);
   void OnRepairDone(std::int32_t code);
@@ -171,6 +176,8 @@ class MainWindow {
   repair::RepairCounts repairCounts;
   // The running worker's road to the window; null when none runs.
   std::shared_ptr<WorkerChannel> workerChannel;
+  // The pack a repair will read, while a worker opens it.
+  std::shared_ptr<PackOpening> packOpening;
 
  private:
   void OnCommand(WORD command);
@@ -178,6 +185,8 @@ class MainWindow {
   // reset and the list read into hashList (`listPath`); a list that cannot be
   // read is told and gives false.
   bool BeginListRun(std::u16string& listPath);
+  // A repair's run over the list from its opened source, on a worker.
+  void StartRepairRun(std::unique_ptr<RepairJob> job, const std::u16string& sourcePath);
   void WriteRunHeader(std::u16string modeText, std::u16string secondLine, const std::u16string& listPath);
   // Menus, title and status of a run that starts; makes workerChannel.
   void EnterRunningState(std::u16string_view statusText);
@@ -202,7 +211,8 @@ class MainWindow {
   // After a pass over worker messages: shows what is held, or sets a timer
   // to show it once the display interval has passed.
   void ScheduleHeld();
-  // Waits for the ended worker (at most `timeoutMs`) and lets it go.
+  // Waits for the ended worker (at most `timeoutMs`, and beyond that for as
+  // long as it is in a copy whose temporary file it must remove) and lets it go.
   void ReleaseWorker(DWORD timeoutMs);
   // A worker's done message: joins it and makes the window idle again.
   void FinishWorker();

@@ -129,6 +129,19 @@ class DialogTemplate {
   std::vector<WORD> words_;
 };
 
+// The edit's text straight into `into`, sized once so that no copy of it is
+// left behind in a freed buffer; then the edit's own buffer is overwritten
+// with a run of the same length before it is emptied.
+void TakeEditText(HWND edit, std::u16string& into) {
+  const int length = GetWindowTextLengthW(edit);
+  into.assign(static_cast<std::size_t>(std::max(length, 0)) + 1, u'\0');
+  const int got = GetWindowTextW(edit, reinterpret_cast<wchar_t*>(into.data()), static_cast<int>(into.size()));
+  into.resize(static_cast<std::size_t>(std::max(got, 0)));
+  const std::wstring filler(static_cast<std::size_t>(std::max(length, 0)), L' ');
+  SetWindowTextW(edit, filler.c_str());
+  SetWindowTextW(edit, L"");
+}
+
 INT_PTR CALLBACK PasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
@@ -139,15 +152,15 @@ INT_PTR CALLBACK PasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   const WORD command = LOWORD(wParam);
   if (command == IDOK) {
     auto* typed = reinterpret_cast<std::u16string*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    HWND edit = GetDlgItem(dialog, kPasswordEditId);
-    std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, u'\0');
-    const int length = GetWindowTextW(edit, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(length, 0)));
-    *typed = std::move(text);
+    TakeEditText(GetDlgItem(dialog, kPasswordEditId), *typed);
     EndDialog(dialog, IDOK);
     return TRUE;
   }
   if (command == IDCANCEL) {
+    // What was typed so far goes too.
+    const HWND edit = GetDlgItem(dialog, kPasswordEditId);
+    const std::wstring filler(static_cast<std::size_t>(std::max(GetWindowTextLengthW(edit), 0)), L' ');
+    SetWindowTextW(edit, filler.c_str());
     EndDialog(dialog, IDCANCEL);
     return TRUE;
   }
@@ -170,7 +183,7 @@ std::optional<RepairSourceChoice> AskRepairSource(HWND owner, const std::u16stri
   return std::nullopt;
 }
 
-std::optional<std::u16string> AskPackPassword(HWND owner, const std::u16string& packPath) {
+bool AskPackPassword(HWND owner, const std::u16string& packPath, std::u16string& password) {
   DialogTemplate box(u"Pack password", 240, 86, 4);
   box.Item(DialogTemplate::Kind::kStatic, SS_LEFT | SS_NOPREFIX, 8, 8, 224, 20, 0xFFFF,
            u"The pack is encrypted. Its password:\r\n" + packPath);
@@ -178,11 +191,9 @@ std::optional<std::u16string> AskPackPassword(HWND owner, const std::u16string& 
            kPasswordEditId, u"");
   box.Item(DialogTemplate::Kind::kButton, BS_DEFPUSHBUTTON | WS_TABSTOP, 124, 62, 50, 14, IDOK, u"OK");
   box.Item(DialogTemplate::Kind::kButton, BS_PUSHBUTTON | WS_TABSTOP, 182, 62, 50, 14, IDCANCEL, u"Cancel");
-  std::u16string typed;
   const INT_PTR answer = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), box.Get(), owner, PasswordProc,
-                                                 reinterpret_cast<LPARAM>(&typed));
-  if (answer != IDOK) return std::nullopt;
-  return typed;
+                                                 reinterpret_cast<LPARAM>(&password));
+  return answer == IDOK;
 }
 
 }  // namespace orvex::app

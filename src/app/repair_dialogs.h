@@ -23,7 +23,9 @@ struct RepairSourceChoice {
 [[nodiscard]] std::optional<RepairSourceChoice> AskRepairSource(HWND owner, const std::u16string& startFolder,
                                                                 const std::u16string& caption);
 
-// A small box with a masked edit; the text typed, empty included, on OK.
-[[nodiscard]] std::optional<std::u16string> AskPackPassword(HWND owner, const std::u16string& packPath);
+// A small box with a masked edit. On OK, true and the text typed (empty
+// included) in `password`, which the caller wipes (WipeSecret) once used; the
+// edit's own copy is overwritten before the box closes.
+[[nodiscard]] bool AskPackPassword(HWND owner, const std::u16string& packPath, std::u16string& password);
 
 }  // namespace orvex::app

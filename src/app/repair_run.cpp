@@ -1,5 +1,6 @@
-// Tools > Repair broken files: the source asked for on the window's thread,
-// then a worker that checks every entry of the hashed list in list order and
+// Tools > Repair broken files: the source asked for on the window's thread, a
+// chosen pack opened on a worker (its key derivation and whole-file check take
+// seconds), then a worker that checks every entry of the hashed list in list order and
 // puts each broken or missing one back from the source, reporting to the
 // window only through WorkerChannel. The run ends as a verify run of the list
 // does, with the files as they are afterwards.
@@ -9,6 +10,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "app/pack_password.h"
 #include "app/repair_dialogs.h"
 #include "app/run_text.h"
 #include "app/window_messages.h"
@@ -20,13 +22,6 @@
 #include "text/path_text.h"
 
 namespace orvex::app {
-namespace {
-
-namespace place = config::text_place;
-
-constexpr std::u16string_view kRepairStatus = u"Repairing...";
-constexpr std::u16string_view kRepairModeLog = u"Repair mode: broken and missing files put back from a source.";
-constexpr std::u16string_view kSourceNotOpened = u"The source cannot be opened: ";
 
 // The worker's own copies, and the pack it reads, so that a worker still
 // copying when the window has gone never touches the window's state.
@@ -37,6 +32,27 @@ struct RepairJob {
   std::unique_ptr<pack::PackArchive> pack;
   repair::RepairSource source;
 };
+
+// A pack being opened, shared by the window and the worker that opens it;
+// the window takes the pack once the worker's message has come.
+struct PackOpening {
+  std::u16string path;
+  std::u16string password;  // wiped once used, and at the latest here
+  std::unique_ptr<pack::PackArchive> pack;
+  PackOpening() = default;
+  PackOpening(const PackOpening&) = delete;
+  PackOpening& operator=(const PackOpening&) = delete;
+  ~PackOpening() { WipeSecret(password); }
+};
+
+namespace {
+
+namespace place = config::text_place;
+
+constexpr std::u16string_view kRepairStatus = u"Repairing...";
+constexpr std::u16string_view kOpeningStatus = u"Opening the pack...";
+constexpr std::u16string_view kRepairModeLog = u"Repair mode: broken and missing files put back from a source.";
+constexpr std::u16string_view kSourceNotOpened = u"The source cannot be opened: ";
 
 void RunRepair(const RepairJob& job) {
   WorkerChannel& channel = *job.channel;
@@ -65,7 +81,9 @@ void RunRepair(const RepairJob& job) {
         return;
       }
       const std::u16string path = report->after.relativePath;
+      channel.SetWriting(true);
       repair::RepairResult result = repairer.Repair(index, std::move(report->after), onCopied);
+      channel.SetWriting(false);
       report->lines = repair::RepairLines(path, result);
       report->repaired = result.Repaired();
       report->after = std::move(result.after);
@@ -87,36 +105,46 @@ bool SameFile(const std::u16string& first, const std::u16string& second) {
   return platform::GetFileIdentity(first, a) && platform::GetFileIdentity(second, b) && a == b;
 }
 
-enum class Opened { kOpened, kCancelled, kFailed };
+enum class Asked { kReady, kCancelled, kFailed };
 
-// Opens the chosen pack into the job; `ownPack` and `ownPassword` are the
-// program's pack and its password from Orvex.dat. Any other encrypted pack's
+// Gets the chosen pack ready to be opened: it must look like a pack, and an
+// encrypted one needs its password. `ownPack` and `ownPassword` are the
+// program's pack and its password from Orvex.dat; any other encrypted pack's
 // password is asked for.
-Opened OpenPack(HWND owner, const std::u16string& path, const std::u16string& ownPack,
-                const std::u16string& ownPassword, RepairJob& job, std::u16string& reason) {
-  std::u16string password;
-  switch (pack::InspectPackFile(path)) {
-    case pack::PackFileKind::kUnreadable: reason = u"the file cannot be read"; return Opened::kFailed;
-    case pack::PackFileKind::kNotAPack: reason = u"it is not a pack archive"; return Opened::kFailed;
-    case pack::PackFileKind::kTruncated: reason = u"its header is incomplete"; return Opened::kFailed;
-    case pack::PackFileKind::kPlain: break;
-    case pack::PackFileKind::kEncrypted:
-      if (SameFile(path, ownPack)) {
-        password = ownPassword;
-      } else {
-        std::optional<std::u16string> typed = AskPackPassword(owner, path);
-        if (!typed) return Opened::kCancelled;
-        password = std::move(*typed);
-      }
-      break;
+Asked AskForPack(HWND owner, const std::u16string& ownPack, const std::u16string& ownPassword, PackOpening& opening,
+                 std::u16string& reason) {
+  switch (pack::InspectPackFile(opening.path)) {
+    case pack::PackFileKind::kUnreadable: reason = u"the file cannot be read"; return Asked::kFailed;
+    case pack::PackFileKind::kNotAPack: reason = u"it is not a pack archive"; return Asked::kFailed;
+    case pack::PackFileKind::kTruncated: reason = u"its header is incomplete"; return Asked::kFailed;
+    case pack::PackFileKind::kPlain: return Asked::kReady;
+    case pack::PackFileKind::kEncrypted: break;
   }
-  job.pack = std::make_unique<pack::PackArchive>();
-  if (!job.pack->Open(path, password)) {
-    reason = u"wrong password, or the pack is damaged";
-    return Opened::kFailed;
+  if (SameFile(opening.path, ownPack)) {
+    opening.password = ownPassword;
+    return Asked::kReady;
   }
-  job.source.pack = job.pack.get();
-  return Opened::kOpened;
+  return AskPackPassword(owner, opening.path, opening.password) ? Asked::kReady : Asked::kCancelled;
+}
+
+struct PackOpenJob {
+  std::shared_ptr<WorkerChannel> channel;
+  std::shared_ptr<PackOpening> opening;
+};
+
+DWORD WINAPI PackOpenThreadProc(void* parameter) {
+  const std::unique_ptr<PackOpenJob> job(static_cast<PackOpenJob*>(parameter));
+  RunGuarded(*job->channel, WM_REPAIR_PACK_OPENED, [&job] {
+    PackOpening& opening = *job->opening;
+    opening.pack = std::make_unique<pack::PackArchive>();
+    const bool opened = OpenPackAndWipePassword(*opening.pack, opening.path, opening.password);
+    job->channel->PostDone(WM_REPAIR_PACK_OPENED, static_cast<WPARAM>(opened ? kPackOpened : kPackNotOpened));
+  });
+  return 0;
+}
+
+void ShowSourceNotOpened(MainWindow& window, const std::u16string& reason, const std::u16string& path) {
+  window.ShowErrorBox(std::u16string(kSourceNotOpened) + reason + u"\r\n\r\n" + path);
 }
 
 }  // namespace
@@ -125,28 +153,68 @@ void MainWindow::StartRepair() {
   if (isRunning) return;
   const std::optional<RepairSourceChoice> choice = AskRepairSource(window, baseFolder, Text(place::kBoxCaption));
   if (!choice) return;
-  auto job = std::make_unique<RepairJob>();
   if (choice->isFolder) {
+    if (isRunning) return;  // a run started from a queued command while a dialog was up
+    auto job = std::make_unique<RepairJob>();
     job->source.folder = choice->path;
     text::DropTrailingSeparators(job->source.folder);
-  } else {
-    const std::u16string ownPack = text::JoinToFolder(baseFolder, appIni.folderName + u".qpk");
-    std::u16string reason;
-    switch (OpenPack(window, choice->path, ownPack, appIni.password, *job, reason)) {
-      case Opened::kOpened: break;
-      case Opened::kCancelled: return;
-      case Opened::kFailed:
-        ShowErrorBox(std::u16string(kSourceNotOpened) + reason + u"\r\n\r\n" + choice->path);
-        return;
-    }
+    StartRepairRun(std::move(job), choice->path);
+    return;
   }
-  if (isRunning) return;  // a run started from a queued command while a dialog was up
+  auto opening = std::make_shared<PackOpening>();
+  opening->path = choice->path;
+  const std::u16string ownPack = text::JoinToFolder(baseFolder, appIni.folderName + u".qpk");
+  std::u16string reason;
+  switch (AskForPack(window, ownPack, appIni.password, *opening, reason)) {
+    case Asked::kReady: break;
+    case Asked::kCancelled: return;
+    case Asked::kFailed: ShowSourceNotOpened(*this, reason, choice->path); return;
+  }
+  if (isRunning) return;
 
+  // The window answers while the pack opens; Cancel drops it once opened.
+  EnterRunningState(kOpeningStatus);
+  if (workerChannel) {
+    packOpening = opening;
+    workerThread = StartThread(PackOpenThreadProc, std::make_unique<PackOpenJob>(PackOpenJob {workerChannel, opening}),
+                               kWorkerStackSize);
+  }
+  if (!workerThread) {
+    packOpening.reset();
+    LeaveFailedStart();
+  }
+}
+
+void MainWindow::OnRepairPackOpened(std::int32_t code) {
+  if (isClosing) return;
+  const bool cancelled = workerChannel && workerChannel->CancelRequested();
+  const std::u16string failure = code == kDoneFailed && workerChannel ? workerChannel->Failure() : u"";
+  FinishWorker();
+  const std::shared_ptr<PackOpening> opening = std::move(packOpening);
+  if (cancelled || opening == nullptr) {
+    SetTitleSuffix(u" - Canceled");
+    SetStatusText(0, Text(place::kCancelStatus));
+    return;
+  }
+  SetTitleSuffix(u"");
+  SetStatusText(0, u"");
+  if (code != kPackOpened) {
+    ShowSourceNotOpened(*this, code == kDoneFailed ? failure : u"wrong password, or the pack is damaged",
+                        opening->path);
+    return;
+  }
+  auto job = std::make_unique<RepairJob>();
+  job->pack = std::move(opening->pack);
+  job->source.pack = job->pack.get();
+  StartRepairRun(std::move(job), opening->path);
+}
+
+void MainWindow::StartRepairRun(std::unique_ptr<RepairJob> job, const std::u16string& sourcePath) {
   std::u16string listPath;
   if (!BeginListRun(listPath)) return;
   collectingRunResults = false;
   repairCounts = {};
-  WriteRunHeader(std::u16string(kRepairModeLog), u"[Source] " + choice->path, listPath);
+  WriteRunHeader(std::u16string(kRepairModeLog), u"[Source] " + sourcePath, listPath);
   job->list = hashList;
   job->baseFolder = baseFolder;
 

@@ -125,7 +125,13 @@ void MainWindow::StartVerify() {
 }
 
 void MainWindow::ReleaseWorker(DWORD timeoutMs) {
-  if (workerThread) WaitForWorker(workerThread.get(), timeoutMs);
+  if (workerThread && !WaitForWorker(workerThread.get(), timeoutMs)) {
+    // A worker in a copy is never cut off: having been told to stop, it ends
+    // the copy at its next piece and removes the temporary file, however
+    // long the wait so far.
+    while (workerChannel && workerChannel->Writing() && !WaitForWorker(workerThread.get(), 100)) {
+    }
+  }
   workerThread.reset();
   workerChannel.reset();
 }

@@ -78,6 +78,13 @@ inline constexpr UINT WM_WATCH_CHANGES = WM_USER + 10;
 // A repair run's end: wParam as WM_VERIFY_DONE's, the files still failing
 // afterwards. No payload.
 inline constexpr UINT WM_REPAIR_DONE = WM_USER + 11;
+// The pack a repair reads from has been opened, or not, on a worker (key
+// derivation and the whole-file check take seconds): wParam kPackOpened,
+// kPackNotOpened or kDoneFailed. No payload: the pack waits in the window's
+// PackOpening.
+inline constexpr UINT WM_REPAIR_PACK_OPENED = WM_USER + 12;
+inline constexpr std::int32_t kPackOpened = 0;
+inline constexpr std::int32_t kPackNotOpened = 1;
 
 struct FileStartInfo {
   std::int32_t index = 0;  // 0-based

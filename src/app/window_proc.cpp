@@ -44,6 +44,9 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_REPAIR_RESULT:
       OnWorkerMessages(message, lParam);
       return 0;
+    case WM_REPAIR_PACK_OPENED:
+      OnRepairPackOpened(static_cast<std::int32_t>(wParam));
+      return 0;
     case WM_REPAIR_DONE:
       OnRepairDone(static_cast<std::int32_t>(wParam));
       return 0;

@@ -60,6 +60,10 @@ class WorkerChannel {
 
   [[nodiscard]] bool CancelRequested() const noexcept;
   [[nodiscard]] bool Closing() const noexcept { return closing_.load(); }
+  // Worker side: while set, the worker may hold a temporary file (a repair's
+  // copy), which it removes when the copy stops; closing waits for that.
+  void SetWriting(bool writing) noexcept { writing_ = writing; }
+  [[nodiscard]] bool Writing() const noexcept { return writing_.load(); }
 
   // Window side: a slotted message has been handled.
   void ReleaseSlot() noexcept;
@@ -85,6 +89,7 @@ class WorkerChannel {
   std::atomic<bool> workerWaiting_ {false};
   UniqueHandle slotFreed_;
   std::atomic<bool> closing_ {false};
+  std::atomic<bool> writing_ {false};
   std::uint64_t lastReport_ = 0;  // the worker's own
   mutable std::mutex failureLock_;
   std::u16string failure_;

@@ -1,6 +1,9 @@
 // The shared parts of the list-driven commands.
 #include "cli/list_input.h"
 
+#include "cli/orvex_cli.h"
+#include "platform/file.h"
+#include "platform/interrupt.h"
 #include "text/path_text.h"
 #include "text/utf.h"
 
@@ -42,6 +45,24 @@ std::u16string ListFolder(const std::u16string& listPath) {
   return folder.empty() ? u"." : folder;
 }
 
+bool CheckBaseFolder(std::string_view command, const std::u16string& folder, const CliIo& io) {
+  platform::FileAttributes attributes;
+  if (!platform::GetAttributes(folder, attributes)) {
+    io.writeErr(std::string(command) + ": the base folder " + Quoted(folder) + " does not exist\n");
+    return false;
+  }
+  if (!attributes.isDirectory) {
+    io.writeErr(std::string(command) + ": the base folder " + Quoted(folder) + " is no folder\n");
+    return false;
+  }
+  return true;
+}
+
+int StopForInterrupt(std::string_view command, const CliIo& io) {
+  io.writeErr(std::string(command) + ": interrupted; nothing more was written\n");
+  return kExitInterrupted;
+}
+
 CommandOption JobsOption(unsigned& jobs) {
   return {u"--jobs", "a number", [&jobs](const std::u16string& value) -> std::optional<std::string> {
             const auto parsed = ParseJobs(value);
@@ -54,6 +75,7 @@ CommandOption JobsOption(unsigned& jobs) {
 ListRunProgress::ListRunProgress(const verify::HashList& list, unsigned jobs, const CliIo& io)
     : list_(list), line_(io) {
   options_.jobs = jobs;
+  options_.cancel = &platform::InterruptFlag();
   if (!io.errIsTerminal) return;
   options_.counters = &counters_;
   options_.onPulse = [this] {

@@ -24,6 +24,16 @@ namespace orvex::cli {
 // The folder that holds the list ("." for a bare file name).
 [[nodiscard]] std::u16string ListFolder(const std::u16string& listPath);
 
+// The base folder the list's paths are relative to must be an existing
+// folder: a mistyped one would read as a wiped install (every file missing)
+// or, for repair, receive a whole new copy. Otherwise says so on standard
+// error after "`command`: " and returns false.
+[[nodiscard]] bool CheckBaseFolder(std::string_view command, const std::u16string& folder, const CliIo& io);
+
+// An interrupt (Ctrl-C) stopped the run: says so after "`command`: " and
+// gives the exit status. Whatever was being written has been left as it was.
+[[nodiscard]] int StopForInterrupt(std::string_view command, const CliIo& io);
+
 // "--jobs N": a whole number from 1 to 256 into `jobs`.
 [[nodiscard]] CommandOption JobsOption(unsigned& jobs);
 

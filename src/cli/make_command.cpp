@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/file_write.h"
 #include "platform/folder.h"
+#include "platform/interrupt.h"
 #include "text/path_text.h"
 #include "text/utf.h"
 #include "verify/file_hash.h"
@@ -30,8 +31,9 @@ constexpr std::string_view kMakeUsage =
     "stays as it was.\n"
     "Exit status: 0 the list was written; 1 a file could not be read; 2 the\n"
     "arguments are wrong, DIR is no readable folder or holds no files, a file\n"
-    "name cannot stand in a list (it holds '=' or a line break), or LIST cannot\n"
-    "be written.\n";
+    "name cannot stand in a list (it holds '=' or a line break, or ends in '.'\n"
+    "or a blank), or LIST cannot be written; 130 interrupted (Ctrl-C), LIST\n"
+    "left as it was.\n";
 
 struct MakeArgs {
   std::u16string folder;
@@ -67,6 +69,9 @@ std::optional<std::string> WhyNotListable(std::u16string_view relative) {
   if (relative.find_first_of(u"\r\n") != std::u16string_view::npos) {
     return "a name with a line break cannot stand in a hashed list";
   }
+  // Windows drops such endings from normal paths, so the line would name
+  // another file there than here.
+  if (text::HasPartWindowsTrims(relative)) return "a name that ends in '.' or a blank cannot stand in a hashed list";
   return std::nullopt;
 }
 
@@ -112,13 +117,14 @@ std::u16string HashWholeFile(const std::u16string& path, verify::FileHasher& has
 }
 
 // The list's bytes: byte order mark, then "path=digest" CR LF per file.
-// Empty when a file cannot be read; `failed` then names it.
+// Empty when a file cannot be read (`failed` then names it) or on an interrupt.
 std::string HashIntoList(const std::u16string& folder, const std::vector<std::u16string>& files,
                          std::u16string& failed, const CliIo& io) {
   ProgressLine progress(io);
   verify::FileHasher hasher;
   std::u16string text;
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (platform::Interrupted()) return {};
     progress.FileStarted(i, files.size(), files[i]);
     const std::u16string digest =
         HashWholeFile(text::JoinToFolder(folder, files[i]), hasher, progress, io.errIsTerminal);
@@ -142,6 +148,7 @@ int MakeList(const MakeArgs& args, const CliIo& io) {
 
   std::u16string failed;
   const std::string bytes = HashIntoList(args.folder, files, failed, io);
+  if (platform::Interrupted()) return StopForInterrupt("orvex make", io);
   if (bytes.empty()) {
     Fail(io, "cannot read " + Quoted(failed) + "; nothing was written");
     return kExitFilesFailed;

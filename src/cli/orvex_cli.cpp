@@ -36,7 +36,8 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 done (verify: all files OK); 1 a file is broken or missing\n"
     "(make: cannot be read); 2 the list cannot be read or written or the\n"
-    "arguments are wrong. Each command's --help tells its own.\n";
+    "arguments are wrong; 130 interrupted (Ctrl-C), with nothing half written.\n"
+    "Each command's --help tells its own.\n";
 
 }  // namespace
 

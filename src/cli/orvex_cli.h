@@ -10,7 +10,8 @@
 namespace orvex::cli {
 
 // Exit status of every orvex command.
-enum ExitCode : int { kExitOk = 0, kExitFilesFailed = 1, kExitUsage = 2 };
+// 130: stopped by an interrupt (Ctrl-C), as shells report a program ended by SIGINT.
+enum ExitCode : int { kExitOk = 0, kExitFilesFailed = 1, kExitUsage = 2, kExitInterrupted = 130 };
 
 // `args` excludes the program name.
 [[nodiscard]] int RunOrvexCli(std::span<const std::u16string> args, const CliIo& io);

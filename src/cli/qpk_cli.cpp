@@ -50,7 +50,8 @@ constexpr std::string_view kUsage =
     "  --version  Show the version (as the only argument).\n"
     "\n"
     "Exit status: 0 success; 1 the pack cannot be opened, read or written, or an entry\n"
-    "is missing or damaged; 2 wrong arguments.\n";
+    "is missing or damaged; 2 wrong arguments; 130 interrupted (Ctrl-C): extract\n"
+    "stops before the next entry.\n";
 
 bool ParseLevel(std::u16string_view text, int& level) {
   const std::string ascii = text::Utf16ToUtf8(text);

@@ -13,7 +13,7 @@
 namespace orvex::cli {
 
 // Exit status of every qpk command.
-enum QpkExit : int { kQpkOk = 0, kQpkFailed = 1, kQpkUsage = 2 };
+enum QpkExit : int { kQpkOk = 0, kQpkFailed = 1, kQpkUsage = 2, kQpkInterrupted = 130 };
 
 // `args` excludes the program name.
 [[nodiscard]] int RunQpkCli(std::span<const std::u16string> args, const CliIo& io, const QpkEnvironment& env);

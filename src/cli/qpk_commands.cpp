@@ -16,6 +16,7 @@
 #include "platform/file.h"
 #include "platform/file_write.h"
 #include "platform/folder.h"
+#include "platform/interrupt.h"
 #include "text/device_names.h"
 #include "text/path_text.h"
 #include "text/utf.h"
@@ -240,6 +241,11 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
   std::size_t written = 0, listed = 0;
   bool failed = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
+    // An entry being written is finished or left alone; the next is not begun.
+    if (platform::Interrupted()) {
+      io.writeErr("qpk: interrupted after " + std::to_string(written) + " extracted entries\n");
+      return kQpkInterrupted;
+    }
     const pack::PackEntry& entry = entries[i];
     if (entry.IsUnlisted()) continue;
     ++listed;

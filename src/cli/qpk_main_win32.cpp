@@ -3,10 +3,14 @@
 #include <vector>
 
 #include "cli/qpk_cli.h"
+#include "platform/interrupt.h"
 #include "platform/win32/wide.h"
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::u16string> args;
   for (int i = 1; i < argc; ++i) args.push_back(orvex::platform::win32::FromWide(argv[i]));
-  return orvex::cli::RunQpkCli(args, orvex::cli::ProcessConsole(), orvex::cli::ProcessEnvironment());
+  orvex::platform::CatchInterrupts();
+  const int status = orvex::cli::RunQpkCli(args, orvex::cli::ProcessConsole(), orvex::cli::ProcessEnvironment());
+  // Stopped by an interrupt: its own status, whatever the command made of it.
+  return orvex::platform::Interrupted() ? orvex::cli::kQpkInterrupted : status;
 }

@@ -8,6 +8,7 @@
 #include "cli/pack_open.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/interrupt.h"
 #include "repair/entry_repair.h"
 #include "repair/repair_text.h"
 #include "text/path_text.h"
@@ -41,9 +42,11 @@ constexpr std::string_view kRepairUsage =
     "                        a \"repair\" object for each file that needed repair) to\n"
     "                        FILE, or to standard output instead of the lines for '-'.\n"
     "Exit status: 0 every listed file is OK afterwards (with --dry-run: now); 1 a\n"
-    "file is still broken or missing; 2 LIST cannot be read, SOURCE cannot be opened\n"
-    "(no such folder or file, a wrong password, a damaged pack), the report cannot\n"
-    "be written, or the arguments are wrong.\n";
+    "file is still broken or missing; 2 LIST cannot be read, DIR is no existing\n"
+    "folder, SOURCE cannot be opened (no such folder or file, a wrong password, a\n"
+    "damaged pack), the report cannot be written, or the arguments are wrong;\n"
+    "130 interrupted (Ctrl-C): the file being copied and the report are left as\n"
+    "they were, with no temporary file.\n";
 
 struct RepairArgs {
   std::u16string listPath;
@@ -128,6 +131,7 @@ RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& ba
     run.Line().BytesDone(done, size);
   };
   repair::EntryRepairer repairer(list, baseFolder, source, args.dryRun);
+  repairer.SetCancelFlag(&platform::InterruptFlag());
   RunTotals totals;
   verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& verified) {
     const std::size_t index = run.Advance();
@@ -159,6 +163,7 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   if (!ReadListFor(kCommand, args.listPath, list, io)) return kExitUsage;
   std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
   text::DropTrailingSeparators(baseFolder);
+  if (!CheckBaseFolder(kCommand, baseFolder, io)) return kExitUsage;
 
   pack::PackArchive archive;
   repair::RepairSource source;
@@ -175,6 +180,7 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
 
   const RunTotals totals =
       VerifyAndRepair(list, baseFolder, source, args, out ? &*out : nullptr, json ? &*json : nullptr, io);
+  if (platform::Interrupted()) return StopForInterrupt(kCommand, io);
   if (out) {
     out->Line(u"");
     out->Line(repair::RepairSummaryLine(totals.repairs, args.dryRun));

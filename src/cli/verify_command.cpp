@@ -11,6 +11,7 @@
 #include "config/text_keys.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/interrupt.h"
 #include "report/json_report.h"
 #include "report/report_read.h"
 #include "text/utf.h"
@@ -43,8 +44,9 @@ constexpr std::string_view kVerifyUsage =
     "                holds: every path whose status changed, is new or is gone.\n"
     "Exit status: 0 every file is OK; 1 a file is broken or missing, or with\n"
     "--strict an extra file was found; 2 LIST cannot be read or holds no\n"
-    "entries, the report cannot be written, REPORT cannot be read or is no\n"
-    "report, or the arguments are wrong.\n";
+    "entries, DIR is no existing folder, the report cannot be written, REPORT\n"
+    "cannot be read or is no report, or the arguments are wrong; 130\n"
+    "interrupted (Ctrl-C), the report left unwritten.\n";
 
 struct VerifyArgs {
   std::u16string listPath;
@@ -147,6 +149,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   verify::HashList list;
   if (!ReadListFor("orvex verify", args.listPath, list, io)) return kExitUsage;
   const std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
+  if (!CheckBaseFolder("orvex verify", baseFolder, io)) return kExitUsage;
 
   std::optional<report::JsonReport> json;
   if (args.jsonTarget) {
@@ -164,6 +167,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   std::vector<verify::FileResult> current;
   const verify::VerifySummary summary = VerifyListed(list, baseFolder, args, out ? &*out : nullptr,
                                                      json ? &*json : nullptr, previous ? &current : nullptr, io);
+  if (platform::Interrupted()) return StopForInterrupt("orvex verify", io);
 
   std::vector<std::u16string> extra;
   const bool extraListed = args.extra && verify::FindExtraFiles(list, baseFolder, args.listPath, extra);

@@ -44,7 +44,8 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  // Fails for folders and for anything that is not there.
+  // Fails for folders, devices, pipes and anything else that is no regular
+  // file, and for anything that is not there.
   [[nodiscard]] bool Open(const std::u16string& path);
   [[nodiscard]] bool IsOpen() const noexcept { return handle_ != kInvalid; }
   // The size the file had when it was opened.

@@ -31,7 +31,7 @@ bool StaysInFolder(std::u16string_view relativePath) {
     if (part == u"..") {
       if (depth == 0) return false;
       --depth;
-    } else if (part.find_first_not_of(u". ") == std::u16string_view::npos) {
+    } else if (part.back() == u'.' || part.back() == u' ') {
       return false;
     } else {
       ++depth;

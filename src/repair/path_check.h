@@ -9,9 +9,9 @@ namespace orvex::repair {
 
 // By the path's text alone: false for an empty path, a drive or network path,
 // ":" anywhere (a drive or a stream), a control character, a part that names a
-// Windows device, a part of only dots and blanks other than "." and ".."
-// (Windows drops trailing dots and blanks, so "... " could become ".."), and a
-// ".." that climbs above the folder. Checked the same way in every build.
+// Windows device, a part other than "." and ".." that ends in a dot or a blank
+// (Windows drops those, so "... " could become ".." and "data." another
+// folder's name), and a ".." that climbs above the folder. Checked the same way in every build.
 [[nodiscard]] bool StaysInFolder(std::u16string_view relativePath);
 
 // Whether the deepest part of `target` that exists (the file, or the nearest

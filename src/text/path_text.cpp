@@ -15,11 +15,6 @@ bool IsDrivePath(std::u16string_view path) {
          ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
 }
 
-bool IsDevicePath(std::u16string_view path) {
-  return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == u'?' || path[2] == u'.') &&
-         IsSeparator(path[3]);
-}
-
 bool IsNetworkPath(std::u16string_view path) {
   return path.size() >= 3 && IsSeparator(path[0]) && IsSeparator(path[1]) && !IsSeparator(path[2]) &&
          !IsDevicePath(path);
@@ -39,6 +34,11 @@ std::vector<std::u16string_view> SplitParts(std::u16string_view path) {
 }
 
 }  // namespace
+
+bool IsDevicePath(std::u16string_view path) {
+  return path.size() >= 4 && IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == u'?' || path[2] == u'.') &&
+         IsSeparator(path[3]);
+}
 
 std::u16string ParentFolder(std::u16string_view path) {
   const std::size_t slash = path.find_last_of(kSeparators);
@@ -73,10 +73,18 @@ bool IsFullPath(std::u16string_view path) {
   return IsDrivePath(path) || IsNetworkPath(path) || IsDevicePath(path);
 }
 
+bool HasPartWindowsTrims(std::u16string_view path) {
+  for (std::u16string_view part : SplitParts(path)) {
+    if (part != u"." && part != u".." && (part.back() == u'.' || part.back() == u' ')) return true;
+  }
+  return false;
+}
+
 std::u16string ExtendedLengthPath(std::u16string_view path) {
   const bool drive = IsDrivePath(path);
   if (path.size() < kExtendedPathThreshold || !(drive || IsNetworkPath(path))) return std::u16string(path);
-  std::vector<std::u16string_view> parts = SplitParts(path);
+  const std::vector<std::u16string_view> parts = SplitParts(path);
+  const bool endsInSeparator = IsSeparator(path.back());
   std::u16string result;
   std::size_t rootParts = 0;
   if (drive) {
@@ -87,11 +95,23 @@ std::u16string ExtendedLengthPath(std::u16string_view path) {
     rootParts = 2;  // server and share
   }
   std::vector<std::u16string_view> kept;
-  for (std::u16string_view part : parts) {
-    if (kept.size() >= rootParts && part == u".") continue;
-    if (kept.size() >= rootParts && part == u"..") {
-      if (kept.size() > rootParts) kept.pop_back();
-      continue;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::u16string_view part = parts[i];
+    if (kept.size() >= rootParts) {
+      if (part == u".") continue;
+      if (part == u"..") {
+        if (kept.size() > rootParts) kept.pop_back();
+        continue;
+      }
+      // Windows' own trimming, in its order: the last part of a path without a
+      // trailing separator loses every trailing dot and blank, any other part
+      // one trailing dot.
+      if (i + 1 == parts.size() && !endsInSeparator) {
+        while (!part.empty() && (part.back() == u'.' || part.back() == u' ')) part.remove_suffix(1);
+        if (part.empty()) continue;
+      } else if (part.back() == u'.') {
+        part.remove_suffix(1);
+      }
     }
     kept.push_back(part);
   }

@@ -30,6 +30,14 @@ void DropTrailingSeparators(std::u16string& folder);
 // current folder or current drive changes.
 [[nodiscard]] bool IsFullPath(std::u16string_view path);
 
+// A device path ("\\?\..." or "\\.\..."), which Windows hands on unchanged.
+[[nodiscard]] bool IsDevicePath(std::u16string_view path);
+
+// Whether a part other than "." and ".." ends in a dot or a blank. Windows
+// drops those from normal paths but keeps them in extended ones, so such a
+// name means one file to one program and another (or none) to the next.
+[[nodiscard]] bool HasPartWindowsTrims(std::u16string_view path);
+
 // Full paths of this many characters or more are handed to the Windows file
 // functions in their extended form: MAX_PATH (260) less the 12 characters that
 // creating a folder keeps free for an 8.3 file name.
@@ -38,9 +46,11 @@ inline constexpr std::size_t kExtendedPathThreshold = 248;
 // The extended-length form ("\\?\C:\..." or "\\?\UNC\server\share\...") of a
 // drive or network path of kExtendedPathThreshold characters or more, which
 // no Windows path limit applies to. The prefix turns off Windows' own
-// clean-up of the path, so it is done here first: "/" becomes "\", empty and
-// "." parts are dropped, ".." takes back one part but never the drive or the
-// share, and no separator is left at the end. Any other path (shorter, relative,
+// clean-up of the path, so it is done here first, as GetFullPathNameW does it:
+// "/" becomes "\", empty and "." parts are dropped, ".." takes back one part
+// but never the drive or the share, a part followed by a separator loses one
+// trailing dot, the last part (with no separator after it) loses every
+// trailing dot and blank, and no separator is left at the end. Any other path (shorter, relative,
 // or already a "\\?\" or "\\.\" path) is returned as it stands.
 [[nodiscard]] std::u16string ExtendedLengthPath(std::u16string_view path);
 

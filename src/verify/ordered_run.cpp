@@ -18,6 +18,10 @@ namespace {
 constexpr std::size_t kSlotsPerJob = 64;
 constexpr auto kPulseInterval = std::chrono::milliseconds(100);
 
+bool Cancelled(const OrderedRunOptions& options) {
+  return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
+}
+
 // A per-thread byte reporter: adds what each progress report has newly
 // hashed to the shared total.
 class ByteCounter {
@@ -51,7 +55,7 @@ void VerifyOnThisThread(const HashList& list, const std::u16string& baseFolder, 
       options.onPulse();
     };
   }
-  for (std::size_t i = 0; i < list.entries.size(); ++i) {
+  for (std::size_t i = 0; i < list.entries.size() && !Cancelled(options); ++i) {
     FileResult result = VerifyListEntry(list, baseFolder, i, hasher, callback);
     bytes.FileDone();
     sink(std::move(result));
@@ -112,7 +116,7 @@ class ParallelRun {
       std::unique_lock lock(mutex_);
       for (;;) {
         room_.wait(lock, [this] { return stopping_ || nextClaim_ == total_ || nextClaim_ < nextOut_ + slots_.size(); });
-        if (stopping_ || nextClaim_ == total_) return;
+        if (stopping_ || nextClaim_ == total_ || Cancelled(options_)) return;
         const std::size_t index = nextClaim_++;
         lock.unlock();
         FileResult result = VerifyListEntry(list_, baseFolder_, index, hasher, callback);
@@ -140,10 +144,17 @@ class ParallelRun {
       }
       if (!batch.empty()) room_.notify_all();
       lock.unlock();
-      for (FileResult& result : batch) sink(std::move(result));
+      for (FileResult& result : batch) {
+        if (Cancelled(options_)) break;
+        sink(std::move(result));
+      }
       batch.clear();
       if (options_.onPulse) options_.onPulse();
       lock.lock();
+      if (Cancelled(options_)) {
+        stopping_ = true;
+        room_.notify_all();
+      }
     }
   }
 

@@ -28,6 +28,9 @@ struct OrderedRunOptions {
   // Called on the calling thread between results and at least every 100 ms
   // while it waits for one, e.g. to redraw a progress line.
   std::function<void()> onPulse;
+  // When given and set, no further file is started and no further result
+  // handed on: the run returns once the files being hashed are done.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 using ResultSink = std::function<void(FileResult&& result)>;
@@ -35,7 +38,7 @@ using ResultSink = std::function<void(FileResult&& result)>;
 // Verifies every entry of `list` and passes each result to `sink` on the
 // calling thread, in list order. At most `jobs` files are open at once and at
 // most a fixed number of results per thread wait to be handed on, whatever
-// the list's size. An exception from a thread or the sink ends the run and is
+// the list's size. A cancelled run hands on a part of the list only. An exception from a thread or the sink ends the run and is
 // thrown here once every thread has stopped.
 void VerifyInListOrder(const HashList& list, const std::u16string& baseFolder, const OrderedRunOptions& options,
                        const ResultSink& sink);

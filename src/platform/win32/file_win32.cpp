@@ -58,8 +58,10 @@ bool InputFile::Open(const std::u16string& path) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                               nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
+  // Only files on disk: a device name ("NUL", "CON", "COM1") or a pipe opens
+  // too, but reads as empty, waits for input or never ends.
   LARGE_INTEGER size {};
-  if (!GetFileSizeEx(handle, &size) || size.QuadPart < 0) {
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 0) {
     CloseHandle(handle);
     return false;
   }

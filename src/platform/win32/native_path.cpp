@@ -9,7 +9,7 @@
 namespace orvex::platform::win32 {
 namespace {
 
-// The full path Windows itself would make of a relative one; empty on failure.
+// The full path Windows itself makes of `path`, cleaned up; empty on failure.
 std::u16string FullPath(const std::u16string& path) {
   std::u16string full(MAX_PATH, u'\0');
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -28,10 +28,13 @@ std::u16string FullPath(const std::u16string& path) {
 }  // namespace
 
 std::u16string NativePath(const std::u16string& path) {
-  if (text::IsFullPath(path)) return text::ExtendedLengthPath(path);
-  if (path.empty()) return path;
+  if (path.empty() || text::IsDevicePath(path)) return path;
+  if (text::IsFullPath(path) && path.size() < text::kExtendedPathThreshold) return path;
+  // Windows' own clean-up first (trailing dots and blanks included), since the
+  // prefix turns it off: a long path names the same file as a short one.
   const std::u16string full = FullPath(path);
-  return full.size() >= text::kExtendedPathThreshold ? text::ExtendedLengthPath(full) : path;
+  if (full.empty()) return path;
+  return full.size() >= text::kExtendedPathThreshold ? text::ExtendedLengthPath(full) : full;
 }
 
 }  // namespace orvex::platform::win32

@@ -7,8 +7,9 @@
 namespace orvex::platform::win32 {
 
 // `path` as it stands while its full form is shorter than the limit; otherwise
-// the cleaned-up "\\?\" form of its full path (a relative path is first made
-// full against the current folder).
+// the "\\?\" form of the full path GetFullPathNameW makes of it (relative
+// paths against the current folder; ".", "..", trailing dots and blanks
+// cleaned up as Windows does for short paths).
 [[nodiscard]] std::u16string NativePath(const std::u16string& path);
 
 }  // namespace orvex::platform::win32

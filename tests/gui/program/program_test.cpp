@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "config/app_ini.h"
 #include "support/dialogs.h"
 #include "support/large_file.h"
@@ -119,6 +121,74 @@ TEST_F(ProgramTest, CommandLineGivesTheListPath) {
     EXPECT_EQ(ListPathShown(program, window, c.runStarts), c.listPath);
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(program.WaitForExit(), 0u);
+  }
+}
+
+// Wine starts no program deeper than MAX_PATH through CreateProcessW (it
+// resolves the name in a buffer of that size), where Windows takes the
+// extended path. Its own loader takes any length, so the program is started
+// through it from a Unix shell (Wine runs Unix programs too) and then found
+// by its window. Empty when it does not show one.
+RunningProgram StartThroughWineLoader(const std::wstring& exe) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  const auto unixName = reinterpret_cast<UnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  wchar_t loader[MAX_PATH] = {}, config[MAX_PATH] = {};
+  if (unixName == nullptr || GetEnvironmentVariableW(L"WINELOADER", loader, MAX_PATH) == 0 ||
+      GetEnvironmentVariableW(L"WINECONFIGDIR", config, MAX_PATH) == 0) {
+    return {};
+  }
+  const std::wstring configDos = std::wstring(config).substr(4);  // after "\\??\\"
+  char* prefix = unixName(configDos.c_str());
+  char* program = unixName(exe.c_str());
+  if (prefix == nullptr || program == nullptr) return {};
+  std::wstring command = L"Z:\\bin\\sh -c \"WINEPREFIX='" + WideFromUtf8(prefix) + L"' exec '" + loader + L"' '" +
+                         WideFromUtf8(program) + L"'\"";
+  HeapFree(GetProcessHeap(), 0, prefix);
+  HeapFree(GetProcessHeap(), 0, program);
+  STARTUPINFOW startup {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION shell {};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &shell)) return {};
+  if (shell.hProcess != nullptr) CloseHandle(shell.hProcess);
+  if (shell.hThread != nullptr) CloseHandle(shell.hThread);
+  const ULONGLONG deadline = GetTickCount64() + 30000;
+  while (GetTickCount64() < deadline) {
+    const std::vector<HWND> windows = MainWindowsOf(0);
+    if (!windows.empty()) {
+      PROCESS_INFORMATION started {};
+      GetWindowThreadProcessId(windows.front(), &started.dwProcessId);
+      started.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                                     started.dwProcessId);
+      return RunningProgram(started);
+    }
+    Sleep(50);
+  }
+  return {};
+}
+
+// A program folder deeper than MAX_PATH is still the program's own folder,
+// not an ancestor that a cut module name would give: the settings box names
+// the list there and the close writes Orvex.dat there.
+TEST_F(ProgramTest, AProgramFolderDeeperThanMaxPathIsItsOwn) {
+  std::filesystem::path deep = folder.Path();
+  for (char c = 'a'; deep.wstring().size() <= 300; ++c) deep /= std::string(40, c);
+  std::filesystem::create_directories(deep);
+  const std::wstring deepExe = (deep / "Orvex.exe").wstring();
+  std::filesystem::copy_file(exePath, deepExe);
+
+  RunningProgram program = StartThroughWineLoader(deepExe);
+  ASSERT_TRUE(program.Started());
+  const HWND window = program.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Narrow(ListPathShown(program, window, false)), Narrow(deep.wstring() + L"\\Orvex_filelist.qpk"));
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(), 0u);
+
+  EXPECT_TRUE(std::filesystem::exists(deep / "Orvex.dat")) << "the placement is kept beside the program";
+  for (std::filesystem::path above = deep.parent_path(); above != folder.Path().parent_path();
+       above = above.parent_path()) {
+    EXPECT_FALSE(std::filesystem::exists(above / "Orvex.dat")) << Narrow(above.wstring());
   }
 }
 

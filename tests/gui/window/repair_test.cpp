@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/pack_password.h"
 #include "app/repair_dialogs.h"
 #include "pack/pack_format.h"
 #include "pack/pack_writer.h"
@@ -321,6 +322,44 @@ TEST_F(RepairPackTest, TheProgramsOwnPackUsesThePasswordInOrvexDat) {
       Repair({DialogAnswer::Press(IDNO), DialogAnswer::OpenFile(W(folder.Join("Spare.qpk")))});
   EXPECT_EQ(seen.size(), 2u) << "no password box";
   ExpectRepaired();
+}
+
+// Opening a version 3 pack (its key derivation and whole-file check) runs on
+// the worker: the command returns at once, the window tells what it does, and
+// Cancel drops the pack once it is open, with nothing run or written.
+TEST_F(RepairPackTest, ThePackOpensOnTheWorkerAndCancelDropsIt) {
+  LayOutDamagedFiles();
+  ASSERT_NO_FATAL_FAILURE(WritePack("spare.qpk", u"s3cret"));
+  StartWindow();
+  const std::wstring before = MemoText();
+  DialogWatcher watcher(GetCurrentProcessId(),
+                        {DialogAnswer::Press(IDNO), DialogAnswer::OpenFile(W(folder.Join("spare.qpk"))),
+                         DialogAnswer::Type(app::kPasswordEditId, L"s3cret")});
+  Command(kRepairCommand);
+  ASSERT_TRUE(watcher.WaitFor(3));
+  EXPECT_TRUE(mainWindow->isRunning);
+  EXPECT_EQ(StatusText(0), L"Opening the pack...");
+  EXPECT_EQ(Title(), L"File Integrity Check - Opening the pack...");
+  EXPECT_NE(MenuState(kToolsMenu, kRepairCommand) & MF_GRAYED, 0u) << "Repair grayed while the pack opens";
+  Command(202);
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(MemoText(), before);
+  EXPECT_EQ(Title(), L"File Integrity Check - Canceled");
+  EXPECT_EQ(folder.Read("data/b.pak"), "not abc");
+  ExpectIdleMenus();
+}
+
+// The typed password lives only until the pack is open: the copy handed on
+// holds zeros afterwards, whether the pack opened or not.
+TEST_F(RepairPackTest, TheTypedPasswordIsWipedOnceUsed) {
+  const std::u16string right = u"a password too long for the string's own buffer";
+  ASSERT_NO_FATAL_FAILURE(WritePack("spare.qpk", right));
+  for (const std::u16string& typed : {right, std::u16string(u"wrong")}) {
+    std::u16string password = typed;
+    pack::PackArchive archive;
+    EXPECT_EQ(app::OpenPackAndWipePassword(archive, folder.Join("spare.qpk"), password), typed == right);
+    EXPECT_EQ(password, std::u16string(typed.size(), u'\0')) << Narrow(W(typed));
+  }
 }
 
 }  // namespace

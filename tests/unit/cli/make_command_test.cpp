@@ -148,6 +148,11 @@ TEST_F(MakeCommandTest, NamesThatCannotStandInAListStopTheRun) {
   cases.push_back({"game/two\nlines.txt", {}, "'two\nlines.txt'", "line break"});
   // Bytes that are not UTF-8 would be written as U+FFFD, naming a file that is not there.
   cases.push_back({"game/caf\xE9.bin", {}, "'caf\\uDCE9.bin'", "not valid Unicode"});
+  // Windows drops these endings from normal paths, so the lines would name other files there.
+  cases.push_back({"game/file.", {}, "'file.'", "ends in '.' or a blank"});
+  cases.push_back({"game/file ", {}, "'file '", "ends in '.' or a blank"});
+  cases.push_back({"game/data./c.txt", {"--recursive"}, "'data.\\c.txt'", "ends in '.' or a blank"});
+  cases.push_back({"game/data /c.txt", {"--recursive"}, "'data \\c.txt'", "ends in '.' or a blank"});
 #endif
   for (const Case& c : cases) {
     test::TempDir fresh;

@@ -250,6 +250,11 @@ TEST_F(RepairCommandTest, RefusalsExitTwoAndWriteNothing) {
       {{"repair", listPath, "--from", notAPack}, "is not a pack archive"},
       {{"repair", listPath, "--from", source, "--json", Utf8(dir.Join("no/such/folder/r.json"))},
        "cannot write the report"},
+      // A mistyped base must not receive a whole new install.
+      {{"repair", listPath, "--from", source, "--base", Utf8(dir.Join("game/dta"))},
+       "the base folder '" + Utf8(dir.Join("game/dta")) + "' does not exist"},
+      {{"repair", listPath, "--from", source, "--base", listPath},
+       "the base folder '" + listPath + "' is no folder"},
   };
   const std::set<std::string> before = Tree(dir.Path() / "game");
   for (const Case& c : cases) {

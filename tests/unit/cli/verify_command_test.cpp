@@ -59,6 +59,30 @@ TEST_F(VerifyCommandTest, BaseFolderOption) {
   EXPECT_EQ(RunCli({"verify", "--base", Utf8(dir.Join("game/data")), list}).code, 0);
 }
 
+// A mistyped base is an argument error, not a run where every file is missing.
+TEST_F(VerifyCommandTest, ABaseThatIsNoFolderIsAnArgumentError) {
+  const auto list = List(std::string("data/a.pak=") + kAbc);
+  struct Case {
+    std::string base;
+    std::string says;
+  };
+  const Case cases[] = {
+      {Utf8(dir.Join("nonexist")), "does not exist"},
+      {Utf8(dir.Join("game/nonexist/deeper")), "does not exist"},
+      {list, "is no folder"},
+  };
+  for (const Case& c : cases) {
+    for (const char* json : {"", "-"}) {
+      std::vector<std::string> args = {"verify", list, "--base", c.base};
+      if (*json != 0) args.insert(args.end(), {"--json", json});
+      const CliRun run = RunCli(args);
+      EXPECT_EQ(run.code, 2) << c.base << " " << json;
+      EXPECT_EQ(run.err, "orvex verify: the base folder '" + c.base + "' " + c.says + "\n");
+      EXPECT_EQ(run.out, "") << c.base << " " << json;
+    }
+  }
+}
+
 TEST_F(VerifyCommandTest, ListsWithoutEntriesAreToldApartFromUnreadableOnes) {
   struct Case {
     std::string path;

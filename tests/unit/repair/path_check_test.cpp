@@ -35,6 +35,14 @@ TEST(StaysInFolder, PathsByTheirText) {
       {u"a.pak:stream", false},
       {u"... \\a.pak", false},
       {u"data\\.. \\..\\a.pak", false},
+      // Windows drops a trailing dot or blank in normal paths and keeps it in
+      // long ones: one list line would name two files.
+      {u"data.\\a.pak", false},
+      {u"data \\a.pak", false},
+      {u"data\\a.pak.", false},
+      {u"data\\a.pak ", false},
+      {u"data\\a.pak. .", false},
+      {u"data\\.\\a.pak", true},
       {u"a\u0001b", false},
       {u"CON", false},
       {u"con.txt", false},

@@ -2,6 +2,7 @@
 // roots included.
 #include <gtest/gtest.h>
 
+#include "text/extended_path_cases.h"
 #include "text/path_text.h"
 #include "text/utf.h"
 
@@ -64,45 +65,22 @@ TEST(PathText, DropTrailingSeparatorsKeepsRoots) {
 // Long paths reach the Windows file functions in their extended form, cleaned
 // up first since the prefix turns Windows' own clean-up off.
 TEST(PathText, ExtendedLengthPath) {
-  // `Pad(n, prefix)` is `prefix` followed by "\x..." so that the whole path has n characters.
-  const auto pad = [](std::size_t length, std::u16string prefix) {
-    prefix += u"\\";
-    prefix += std::u16string(length - prefix.size(), u'x');
-    return prefix;
-  };
-  const std::u16string tail(300, u'y');
-  struct Case {
-    const char* name;
-    std::u16string path, expected;
-  };
-  const Case cases[] = {
-      {"short drive path stands", u"C:\\Game\\a.pak", u"C:\\Game\\a.pak"},
-      {"short path keeps its dots", u"C:\\Game\\.\\x\\..\\a.pak", u"C:\\Game\\.\\x\\..\\a.pak"},
-      {"247 characters stand", pad(247, u"C:\\g"), pad(247, u"C:\\g")},
-      {"248 characters are extended", pad(248, u"C:\\g"), u"\\\\?\\" + pad(248, u"C:\\g")},
-      {"259 characters", pad(259, u"C:\\g"), u"\\\\?\\" + pad(259, u"C:\\g")},
-      {"260 characters", pad(260, u"C:\\g"), u"\\\\?\\" + pad(260, u"C:\\g")},
-      {"261 characters", pad(261, u"C:\\g"), u"\\\\?\\" + pad(261, u"C:\\g")},
-      {"forward slashes", u"D:/game/" + tail + u"/a.pak", u"\\\\?\\D:\\game\\" + tail + u"\\a.pak"},
-      {"dot, dot-dot and doubled separators", u"C:\\g\\.\\x\\..\\\\" + tail + u"\\a.pak",
-       u"\\\\?\\C:\\g\\" + tail + u"\\a.pak"},
-      {"dot-dot never leaves the drive", u"C:\\..\\..\\" + tail, u"\\\\?\\C:\\" + tail},
-      {"trailing separators dropped", u"C:\\g\\" + tail + u"\\\\", u"\\\\?\\C:\\g\\" + tail},
-      {"drive root keeps its separator", u"C:\\" + tail + u"\\..", u"\\\\?\\C:\\"},
-      {"wildcard pattern kept", u"C:\\g\\" + tail + u"\\*", u"\\\\?\\C:\\g\\" + tail + u"\\*"},
-      {"network path", u"\\\\server\\share\\" + tail, u"\\\\?\\UNC\\server\\share\\" + tail},
-      {"network path with slashes", u"//server/share/" + tail, u"\\\\?\\UNC\\server\\share\\" + tail},
-      {"dot-dot never leaves the share", u"\\\\server\\share\\..\\..\\" + tail,
-       u"\\\\?\\UNC\\server\\share\\" + tail},
-      {"already extended", u"\\\\?\\C:\\g\\.\\" + tail, u"\\\\?\\C:\\g\\.\\" + tail},
-      {"device path", u"\\\\.\\C:\\" + tail, u"\\\\.\\C:\\" + tail},
-      {"relative path", u"g\\" + tail, u"g\\" + tail},
-      {"drive-relative path", u"C:g\\" + tail, u"C:g\\" + tail},
-      {"rooted path without a drive", u"\\g\\" + tail, u"\\g\\" + tail},
-  };
-  for (const Case& c : cases) {
+  for (const ExtendedPathCase& c : ExtendedPathCases()) {
     EXPECT_EQ(Utf16ToUtf8(ExtendedLengthPath(c.path)), Utf16ToUtf8(c.expected)) << c.name;
   }
+}
+
+TEST(PathText, PartsWindowsTrims) {
+  struct Case {
+    std::u16string path;
+    bool trimmed;
+  };
+  const Case cases[] = {
+      {u"data\\file", false},  {u"data.\\file", true},  {u"data\\file.", true},   {u"data \\file", true},
+      {u"data\\file ", true},  {u"a/b./c", true},        {u".\\data\\..\\f", false}, {u"...", true},
+      {u"data\\.hidden", false}, {u"file.txt", false},  {u"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HasPartWindowsTrims(c.path), c.trimmed) << Utf16ToUtf8(c.path);
 }
 
 }  // namespace

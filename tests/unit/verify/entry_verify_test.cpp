@@ -63,6 +63,20 @@ TEST_F(EntryVerifyTest, Outcomes) {
   }
 }
 
+// Windows opens a device for any path whose name is a device name; it reads
+// as empty (or waits for input), so a list naming one must never be OK, even
+// with the empty input's digest. Elsewhere these are plain missing names.
+TEST_F(EntryVerifyTest, DeviceNamesAreNeverOk) {
+  const std::u16string cases[] = {u"NUL", u"nul.txt", u"CON", u"COM1", u"AUX", u"data\\NUL", u"data\\folder\\nul"};
+  for (const std::u16string& path : cases) {
+    const FileResult r = Verify(path, kEmptyDigest);
+    const std::string name(path.begin(), path.end());
+    EXPECT_FALSE(r.IsOk()) << name;
+    EXPECT_FALSE(r.readThrough) << name;
+    EXPECT_TRUE(r.actualDigest.empty()) << name;
+  }
+}
+
 TEST_F(EntryVerifyTest, BrokenCarriesTheComputedDigest) {
   const FileResult r = Verify(u"data\\a.pak", u"00");
   EXPECT_EQ(r.actualDigest, ExpectedDigest(content));

@@ -2,6 +2,7 @@
 // count, counters that add up, and failures that end the run cleanly.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,6 +75,22 @@ TEST_F(OrderedRunTest, AFailingSinkEndsTheRunAndIsReported) {
                  std::runtime_error)
         << "jobs " << jobs;
     EXPECT_EQ(handedOver, 200u) << "nothing is handed over after the failure; jobs " << jobs;
+  }
+}
+
+// A cancel (an interrupt on the console) set from the sink: nothing more is
+// handed over, and the run returns.
+TEST_F(OrderedRunTest, ACancelStopsTheHandOver) {
+  for (const unsigned jobs : {1u, 3u}) {
+    std::atomic<bool> cancel {false};
+    OrderedRunOptions options;
+    options.jobs = jobs;
+    options.cancel = &cancel;
+    std::size_t handedOver = 0;
+    VerifyInListOrder(list, dir.Text(), options, [&](FileResult&&) {
+      if (++handedOver == 100) cancel = true;
+    });
+    EXPECT_EQ(handedOver, 100u) << "jobs " << jobs;
   }
 }
 

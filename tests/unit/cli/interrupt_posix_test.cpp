@@ -1,0 +1,96 @@
+// The real `orvex` program interrupted while it copies a large file: the
+// interrupt is a cancel, so the target stays as it was, no temporary file is
+// left behind (neither the copy's nor the report's) and the exit status is 130.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "text/utf.h"
+
+extern char** environ;
+
+namespace orvex::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& item : fs::directory_iterator(folder)) names.insert(item.path().filename().string());
+  return names;
+}
+
+bool HasTemporaryOf(const fs::path& folder, const std::string& name) {
+  for (const std::string& present : Names(folder)) {
+    if (present.starts_with(name + ".tmp")) return true;
+  }
+  return false;
+}
+
+// Starts the program with its output going to files in `logs`.
+pid_t Start(const std::vector<std::string>& args, const fs::path& logs) {
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, (logs / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&files, 2, (logs / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv;
+  std::string program = ORVEX_CLI_PATH;
+  argv.push_back(program.data());
+  std::vector<std::string> copies = args;
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&files);
+  return pid;
+}
+
+TEST(Interrupt, ASignalDuringARepairCopyCancelsIt) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(signal));
+    test::TempDir dir;
+    dir.Write("game/big.bin", "old");
+    // The listed digest matches no copy: the copy runs to its end unless stopped.
+    const std::string list = text::Utf16ToUtf8(dir.Write("game/list.txt", "big.bin=" + std::string(64, '0') + "\r\n"));
+    dir.Write("source/big.bin", "");
+    ASSERT_EQ(::truncate((dir.Path() / "source" / "big.bin").c_str(), 4LL << 30), 0) << "4 GiB, sparse";
+    dir.MakeFolder("logs");
+    const pid_t pid = Start({"repair", list, "--from", text::Utf16ToUtf8(dir.Join("source")), "--json",
+                             text::Utf16ToUtf8(dir.Join("report.json"))},
+                            dir.Path() / "logs");
+    ASSERT_GT(pid, 0);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!HasTemporaryOf(dir.Path() / "game", "big.bin") && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const bool copying = HasTemporaryOf(dir.Path() / "game", "big.bin");
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(copying) << "the copy's temporary file never appeared";
+
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by itself";
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(dir.Read("game/big.bin"), "old");
+    EXPECT_EQ(Names(dir.Path() / "game"), (std::set<std::string> {"big.bin", "list.txt"}));
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string> {"game", "logs", "source"})) << "no report, no temporary";
+    EXPECT_NE(dir.Read("logs/err.txt").find("orvex repair: interrupted"), std::string::npos)
+        << dir.Read("logs/err.txt");
+  }
+}
+
+}  // namespace
+}  // namespace orvex::cli
