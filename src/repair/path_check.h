@@ -2,8 +2,10 @@
 // folder, whatever the list or the source holds.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvex::repair {
 
@@ -14,9 +16,24 @@ namespace orvex::repair {
 // ".." that climbs above the folder. Checked the same way in every build.
 [[nodiscard]] bool StaysInFolder(std::u16string_view relativePath);
 
-// Whether the deepest part of `target` that exists (the file, or the nearest
-// folder above it) really lies inside `baseFolder` once links are followed.
-// False when that cannot be told; true when the base folder does not exist yet.
-[[nodiscard]] bool ResolvesInsideFolder(const std::u16string& baseFolder, const std::u16string& target);
+// The names on the way to the file, "." dropped and each ".." taking back the
+// name before it ("new\.\f" and "x\..\new\f" give "new", "f"); empty when
+// StaysInFolder is false.
+[[nodiscard]] std::vector<std::u16string> NormalizedParts(std::u16string_view relativePath);
+
+// Where a write of the file `parts` names below `baseFolder` starts: the
+// deepest folder of its way that exists now, with every link on the way
+// followed, and the names below it (an existing file or link stands for its
+// destination: parent folder and name).
+struct WritePlace {
+  std::u16string folder;
+  std::vector<std::u16string> parts;
+};
+
+// False when that place, or the file itself where it exists, lies outside
+// the base folder once links are followed, or that cannot be told. A base
+// folder that does not exist yet is made from the deepest folder above it.
+[[nodiscard]] bool PlaceInsideFolder(const std::u16string& baseFolder, std::span<const std::u16string> parts,
+                                     WritePlace& place);
 
 }  // namespace orvex::repair
