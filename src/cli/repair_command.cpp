@@ -187,7 +187,7 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   if (json) {
     const double elapsed = static_cast<double>(platform::TickMilliseconds() - startTicks) / 1000.0;
     if (!json->Finish(nullptr, elapsed)) {
-      Fail(io, "cannot write the report " + Quoted(*args.jsonTarget));
+      Fail(io, "cannot write the report " + Quoted(*args.jsonTarget) + ": " + json->FailureReason());
       return kExitUsage;
     }
   }
