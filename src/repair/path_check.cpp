@@ -67,6 +67,18 @@ bool PlaceAboveBase(const std::u16string& baseFolder, std::span<const std::u16st
   return true;
 }
 
+// The names that lead from `realBase` to `real`, which lies within it.
+std::vector<std::u16string> PartsBelow(const std::u16string& realBase, const std::u16string& real) {
+  std::vector<std::u16string> parts;
+  std::size_t start = realBase.size();
+  for (std::size_t at = start; at <= real.size(); ++at) {
+    if (at < real.size() && !IsSeparator(real[at])) continue;
+    if (at > start) parts.push_back(real.substr(start, at - start));
+    start = at + 1;
+  }
+  return parts;
+}
+
 }  // namespace
 
 bool StaysInFolder(std::u16string_view relativePath) {
@@ -88,27 +100,22 @@ bool PlaceInsideFolder(const std::u16string& baseFolder, std::span<const std::u1
     platform::FileAttributes attributes;
     return !platform::GetAttributes(baseFolder, attributes) && PlaceAboveBase(baseFolder, parts, place);
   }
-  // From the file up, the first part that exists decides where the way really leads.
+  // From the file up, the first part that exists decides where the way really
+  // leads; the write then walks there from the base folder itself.
+  place.folder = realBase;
   for (std::size_t depth = parts.size(); depth > 0; --depth) {
     platform::FileAttributes attributes;
     const std::u16string path = Joined(baseFolder, parts.first(depth));
     if (!platform::GetAttributes(path, attributes)) continue;
     std::u16string real;
     if (!platform::GetRealPath(path, real) || !platform::RealPathIsWithin(real, realBase)) return false;
-    if (attributes.isDirectory && depth < parts.size()) {
-      place.folder = std::move(real);
-      place.parts.assign(parts.begin() + static_cast<std::ptrdiff_t>(depth), parts.end());
-      return true;
-    }
-    // The file itself, or something that is no folder on its way: written, or
-    // met, in its own folder.
-    if (platform::RealPathIsWithin(realBase, real)) return false;
-    place.folder = text::ParentFolder(real);
-    place.parts = {text::FileNamePart(real)};
+    // The file itself must be below the base, not the base; a folder on the way may be the base.
+    const bool folderOnTheWay = attributes.isDirectory && depth < parts.size();
+    if (!folderOnTheWay && platform::RealPathIsWithin(realBase, real)) return false;
+    place.parts = PartsBelow(realBase, real);
     place.parts.insert(place.parts.end(), parts.begin() + static_cast<std::ptrdiff_t>(depth), parts.end());
     return true;
   }
-  place.folder = std::move(realBase);
   place.parts.assign(parts.begin(), parts.end());
   return true;
 }

@@ -21,18 +21,19 @@ namespace orvex::repair {
 // StaysInFolder is false.
 [[nodiscard]] std::vector<std::u16string> NormalizedParts(std::u16string_view relativePath);
 
-// Where a write of the file `parts` names below `baseFolder` starts: the
-// deepest folder of its way that exists now, with every link on the way
-// followed, and the names below it (an existing file or link stands for its
-// destination: parent folder and name).
+// Where a write of the file `parts` names below `baseFolder` goes: the base
+// folder with every link followed, and the names below it with the links on
+// the way that exist now followed (an existing file or link stands for its
+// destination). The write walks these names from the base without following
+// links, so a link that appears later is met, never followed.
 struct WritePlace {
   std::u16string folder;
   std::vector<std::u16string> parts;
 };
 
-// False when that place, or the file itself where it exists, lies outside
-// the base folder once links are followed, or that cannot be told. A base
-// folder that does not exist yet is made from the deepest folder above it.
+// False when the way, or the file itself where it exists, leads outside the
+// base folder once links are followed, or that cannot be told. A base folder
+// that does not exist yet is made from the deepest folder above it.
 [[nodiscard]] bool PlaceInsideFolder(const std::u16string& baseFolder, std::span<const std::u16string> parts,
                                      WritePlace& place);
 
