@@ -72,6 +72,8 @@ class AtomicFileWriter {
   [[nodiscard]] bool Failed(std::uint32_t code) noexcept;
   [[nodiscard]] bool Blocked(WriteObstacle obstacle, std::uint32_t code) noexcept;
   void Discard() noexcept;
+  // Gives up a write begun before and forgets its failure.
+  void Reset() noexcept;
   struct State;
   [[nodiscard]] bool Prepare(State& state, bool checkOnly);
   [[nodiscard]] bool Walk(State& state, const std::u16string& folder, std::span<const std::u16string> parts,

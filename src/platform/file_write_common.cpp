@@ -28,6 +28,12 @@ bool WriteFileAtomically(const std::u16string& path, std::span<const std::uint8_
   return false;
 }
 
+void AtomicFileWriter::Reset() noexcept {
+  Discard();
+  failure_ = 0;
+  obstacle_ = WriteObstacle::kNone;
+}
+
 bool AtomicFileWriter::Failed(std::uint32_t code) noexcept {
   failure_ = code;
   return false;

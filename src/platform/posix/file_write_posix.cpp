@@ -105,9 +105,7 @@ AtomicFileWriter::AtomicFileWriter() = default;
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 bool AtomicFileWriter::Begin(const std::u16string& path) {
-  Discard();
-  failure_ = 0;
-  obstacle_ = WriteObstacle::kNone;
+  Reset();
   if (path.empty()) return Failed(ENOENT);
   std::string target = posix::ToNativePath(path);
   if (!FollowLinks(target)) return Failed(LastSystemError());
@@ -123,9 +121,7 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
 }
 
 bool AtomicFileWriter::BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts) {
-  Discard();
-  failure_ = 0;
-  obstacle_ = WriteObstacle::kNone;
+  Reset();
   auto state = std::make_unique<State>();
   if (!Walk(*state, folder, parts, false) || !Prepare(*state, false)) return false;
   state_ = std::move(state);
@@ -133,9 +129,7 @@ bool AtomicFileWriter::BeginBelow(const std::u16string& folder, std::span<const 
 }
 
 bool AtomicFileWriter::CheckBelow(const std::u16string& folder, std::span<const std::u16string> parts) {
-  Discard();
-  failure_ = 0;
-  obstacle_ = WriteObstacle::kNone;
+  Reset();
   State state;
   return Walk(state, folder, parts, true) && (state.missingFolders || Prepare(state, true));
 }

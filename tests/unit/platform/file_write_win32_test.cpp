@@ -170,14 +170,18 @@ TEST(AtomicFileWriterWin32, HeldFoldersCannotBeMovedAway) {
   EXPECT_TRUE(MoveFileW(W(dir.Join("data")), W(dir.Join("moved")))) << "released once the write is done";
 }
 
-// A junction on the way is met, never followed; where the system cannot make
-// one, the row says so and the walk's other rows above stand for it.
+// A junction (or a folder link) on the way is met, never followed. Wine 8
+// makes neither; there the walk's rows above and the held folders stand for it.
 TEST(AtomicFileWriterWin32, AJunctionOnTheWayIsMet) {
   test::TempDir dir;
   dir.MakeFolder("outside");
   dir.MakeFolder("base/link");
   if (!MakeJunction(dir.Join("base\\link"), dir.Join("outside"))) {
-    GTEST_SKIP() << "this system makes no junctions";
+    RemoveDirectoryW(W(dir.Join("base\\link")));
+    if (!CreateSymbolicLinkW(W(dir.Join("base\\link")), W(dir.Join("outside")), SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+        (GetFileAttributesW(W(dir.Join("base\\link"))) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+      GTEST_SKIP() << "this system makes neither junctions nor folder links";
+    }
   }
   AtomicFileWriter writer;
   const std::vector<std::u16string> parts = {u"link", u"a.pak"};
