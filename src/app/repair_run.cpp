@@ -76,7 +76,8 @@ void RunRepair(const RepairJob& job) {
     const auto index = static_cast<std::size_t>(i);
     auto report = std::make_unique<RepairReport>();
     report->after = verify::VerifyListEntry(job.list, job.baseFolder, index, hasher, onBytes);
-    if (!report->after.IsOk()) {
+    // A file put back for an earlier entry counts as repaired for this one too.
+    if (!report->after.IsOk() || repairer.WroteFileOf(index)) {
       if (!channel.PostReliably(WM_REPAIR_COPY_START, std::make_unique<FileStartInfo>(FileStartInfo {i, total}))) {
         return;
       }

@@ -92,7 +92,8 @@ bool BeginJsonReport(std::string_view command, const std::u16string& target, con
     return true;
   }
   if (report.BeginFile(target, header)) return true;
-  io.writeErr(std::string(command) + ": cannot write the report " + Quoted(target) + "\n");
+  io.writeErr(std::string(command) + ": cannot write the report " + Quoted(target) + ": " + report.FailureReason() +
+              "\n");
   return false;
 }
 

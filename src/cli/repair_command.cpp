@@ -135,7 +135,9 @@ RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& ba
   RunTotals totals;
   verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& verified) {
     const std::size_t index = run.Advance();
-    if (verified.IsOk()) {
+    // A file put back for an earlier entry counts as repaired for every entry
+    // that names it, however the threads' results and the writes interleave.
+    if (verified.IsOk() && !repairer.WroteFileOf(index)) {
       totals.after.Count(verified);
       if (json != nullptr) json->AddFile(verified);
       return;
@@ -190,7 +192,7 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   if (json) {
     const double elapsed = static_cast<double>(platform::TickMilliseconds() - startTicks) / 1000.0;
     if (!json->Finish(nullptr, elapsed)) {
-      Fail(io, "cannot write the report " + Quoted(*args.jsonTarget));
+      Fail(io, "cannot write the report " + Quoted(*args.jsonTarget) + ": " + json->FailureReason());
       return kExitUsage;
     }
   }

@@ -188,7 +188,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   if (json) {
     const double elapsed = static_cast<double>(platform::TickMilliseconds() - startTicks) / 1000.0;
     if (!json->Finish(extraListed ? &extra : nullptr, elapsed)) {
-      Fail(io, "cannot write the report " + Quoted(*args.jsonTarget));
+      Fail(io, "cannot write the report " + Quoted(*args.jsonTarget) + ": " + json->FailureReason());
       return kExitUsage;
     }
   }

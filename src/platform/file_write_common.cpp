@@ -1,4 +1,5 @@
-// The whole-buffer form of the atomic writer, the same on every platform.
+// The whole-buffer form of the atomic writer and the failure texts, the same
+// on every platform.
 #include "platform/file_write.h"
 
 #include "platform/system_error.h"
@@ -6,11 +7,41 @@
 
 namespace orvex::platform {
 
+std::string WriteFailureText(WriteObstacle obstacle, std::uint32_t code) {
+  switch (obstacle) {
+    case WriteObstacle::kLink: return "a link stands on the way";
+    case WriteObstacle::kFolder: return "a folder stands where the file should be";
+    case WriteObstacle::kFileOnTheWay: return "a file stands where a folder should be";
+    case WriteObstacle::kDeviceName: return "the name is a Windows device name";
+    case WriteObstacle::kNone: break;
+  }
+  return code == 0 ? std::string("the system gave no reason") : SystemErrorText(code);
+}
+
 bool WriteFileAtomically(const std::u16string& path, std::span<const std::uint8_t> bytes,
                          std::u16string* failureReason) {
   AtomicFileWriter writer;
   if (writer.Begin(path) && writer.Append(bytes) && writer.Commit()) return true;
-  if (failureReason != nullptr) *failureReason = text::Utf8ToUtf16(SystemErrorText(writer.FailureCode()));
+  if (failureReason != nullptr) {
+    *failureReason = text::Utf8ToUtf16(WriteFailureText(writer.Obstacle(), writer.FailureCode()));
+  }
+  return false;
+}
+
+void AtomicFileWriter::Reset() noexcept {
+  Discard();
+  failure_ = 0;
+  obstacle_ = WriteObstacle::kNone;
+}
+
+bool AtomicFileWriter::Failed(std::uint32_t code) noexcept {
+  failure_ = code;
+  return false;
+}
+
+bool AtomicFileWriter::Blocked(WriteObstacle obstacle, std::uint32_t code) noexcept {
+  obstacle_ = obstacle;
+  failure_ = code;
   return false;
 }
 

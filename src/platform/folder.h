@@ -34,7 +34,4 @@ struct FolderFileStamp {
 // Creates the folder and every missing parent. True when it exists afterwards.
 [[nodiscard]] bool CreateFolders(const std::u16string& path);
 
-// Removes the folder when it is empty; false when it is not, or is no folder.
-[[nodiscard]] bool RemoveEmptyFolder(const std::u16string& path);
-
 }  // namespace orvex::platform

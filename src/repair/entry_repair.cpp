@@ -1,60 +1,46 @@
 // One entry's repair: path checks, the source's copy hashed while it streams
-// into a temporary file beside the target, the one-step replacement, and the
-// target hashed again.
+// into a temporary file in the target's folder, the one-step replacement, and
+// the target hashed again.
 #include "repair/entry_repair.h"
 
 #include <algorithm>
 
 #include "platform/clock.h"
 #include "platform/file_write.h"
-#include "platform/folder.h"
-#include "platform/system_error.h"
-#include "repair/path_check.h"
+#include "repair/test_seam.h"
 #include "text/path_text.h"
 #include "verify/hex.h"
 
 namespace orvex::repair {
 namespace {
 
-std::string ReasonFor(std::uint32_t code) {
-  return code == 0 ? std::string("the system gave no reason") : platform::SystemErrorText(code);
+void (*beforeWrite)() = nullptr;
+
+std::u16string JoinedParts(const std::vector<std::u16string>& parts) {
+  std::u16string path;
+  for (const std::u16string& part : parts) path += (path.empty() ? u"" : u"\\") + part;
+  return path;
 }
 
-// The folders that creating `folder` adds, removed again (deepest first) when
-// the write they were made for fails, so a failed repair leaves nothing behind.
-class MadeFolders {
- public:
-  explicit MadeFolders(const std::u16string& folder) : folder_(folder), firstExisting_(folder) {
-    platform::FileAttributes attributes;
-    while (!firstExisting_.empty() && !platform::GetAttributes(firstExisting_, attributes)) {
-      std::u16string parent = text::ParentFolder(firstExisting_);
-      if (parent == firstExisting_) break;
-      firstExisting_ = std::move(parent);
-    }
-  }
-  [[nodiscard]] bool Make() { return platform::CreateFolders(folder_); }
-  void Keep() noexcept { kept_ = true; }
-  ~MadeFolders() {
-    if (kept_) return;
-    for (std::u16string folder = folder_; folder.size() > firstExisting_.size();
-         folder = text::ParentFolder(folder)) {
-      if (!platform::RemoveEmptyFolder(folder)) break;
-    }
-  }
-  MadeFolders(const MadeFolders&) = delete;
-  MadeFolders& operator=(const MadeFolders&) = delete;
-
- private:
-  std::u16string folder_;
-  std::u16string firstExisting_;
-  bool kept_ = false;
-};
-
 }  // namespace
+
+void test_seam::SetBeforeWrite(void (*hook)()) { beforeWrite = hook; }
 
 EntryRepairer::EntryRepairer(const verify::HashList& list, std::u16string baseFolder, const RepairSource& source,
                              bool dryRun)
     : list_(list), baseFolder_(std::move(baseFolder)), source_(source), dryRun_(dryRun) {}
+
+bool EntryRepairer::WroteFile(const std::u16string& target) const {
+  platform::FileIdentity identity;
+  return !written_.empty() && platform::GetFileIdentity(target, identity) &&
+         std::find(written_.begin(), written_.end(), identity) != written_.end();
+}
+
+bool EntryRepairer::WroteFileOf(std::size_t index) const {
+  if (written_.empty() || index >= list_.entries.size()) return false;
+  const std::vector<std::u16string> parts = NormalizedParts(list_.entries[index].relativePath);
+  return !parts.empty() && WroteFile(text::JoinToFolder(baseFolder_, JoinedParts(parts)));
+}
 
 RepairResult EntryRepairer::Repair(std::size_t index, verify::FileResult verified,
                                    const verify::ProgressCallback& progress) {
@@ -62,12 +48,22 @@ RepairResult EntryRepairer::Repair(std::size_t index, verify::FileResult verifie
   result.after = std::move(verified);
   if (index >= list_.entries.size()) return result;
   const verify::HashListEntry& entry = list_.entries[index];
-  const std::u16string target = text::JoinToFolder(baseFolder_, entry.relativePath);
-  if (!StaysInFolder(entry.relativePath) || !ResolvesInsideFolder(baseFolder_, target)) {
+  // One spelling of the way for the source, the checks and the write, so
+  // "new\.\f" and "x\..\f" are written, and taken back, as "new\f" and "f".
+  const std::vector<std::u16string> parts = NormalizedParts(entry.relativePath);
+  WritePlace place;
+  if (parts.empty() || !PlaceInsideFolder(baseFolder_, parts, place)) {
     result.outcome = RepairOutcome::kLeavesFolder;
     return result;
   }
-  switch (candidate_.Open(source_, entry.relativePath)) {
+  const std::u16string relativePath = JoinedParts(parts);
+  const std::u16string target = text::JoinToFolder(baseFolder_, relativePath);
+  if (WroteFile(target)) {
+    result.after = verify::VerifyListEntry(list_, baseFolder_, index, hasher_, nullptr);
+    result.outcome = result.after.IsOk() ? RepairOutcome::kRepaired : RepairOutcome::kOtherEntryWrote;
+    return result;
+  }
+  switch (candidate_.Open(source_, relativePath)) {
     case Candidate::Opened::kMissing:
       result.outcome = RepairOutcome::kNoSource;
       return result;
@@ -78,41 +74,58 @@ RepairResult EntryRepairer::Repair(std::size_t index, verify::FileResult verifie
     case Candidate::Opened::kOpened:
       break;
   }
-  if (!dryRun_) result = Write(index, target, std::move(result), progress);
-  else {
-    switch (CopyAndHash(entry.digest, progress)) {
-      case Copied::kMatches: result.outcome = RepairOutcome::kWouldRepair; break;
-      case Copied::kDiffers: result.outcome = RepairOutcome::kSourceDiffers; break;
-      case Copied::kCancelled: result.outcome = RepairOutcome::kCancelled; break;
-      case Copied::kReadFailed:
-      case Copied::kWriteFailed:
-        result.outcome = RepairOutcome::kSourceUnreadable;
-        result.reason = candidate_.FailureReason();
-        break;
-    }
-  }
+  result = dryRun_ ? DryRun(index, place, std::move(result), progress)
+                   : Write(index, place, target, std::move(result), progress);
   candidate_.Close();
   return result;
 }
 
-RepairResult EntryRepairer::Write(std::size_t index, const std::u16string& target, RepairResult result,
-                                  const verify::ProgressCallback& progress) {
-  MadeFolders folders(text::ParentFolder(target));
-  const auto cannotWrite = [&result](std::uint32_t code) {
-    result.outcome = RepairOutcome::kCannotWrite;
-    result.reason = ReasonFor(code);
-    return std::move(result);
-  };
-  if (!folders.Make()) return cannotWrite(platform::LastSystemError());
+namespace {
+
+// A write that could not begin or end: a link met on the way is the path
+// leading out, anything else a write that failed for the reason given.
+RepairResult WriteFailed(const platform::AtomicFileWriter& writer, RepairResult result) {
+  if (writer.Obstacle() == platform::WriteObstacle::kLink) {
+    result.outcome = RepairOutcome::kLeavesFolder;
+    return result;
+  }
+  result.outcome = RepairOutcome::kCannotWrite;
+  result.reason = platform::WriteFailureText(writer.Obstacle(), writer.FailureCode());
+  return result;
+}
+
+}  // namespace
+
+RepairResult EntryRepairer::DryRun(std::size_t index, const WritePlace& place, RepairResult result,
+                                   const verify::ProgressCallback& progress) {
+  // What the write would meet comes first, as it does in a real run.
+  platform::AtomicFileWriter writer;
+  if (!writer.CheckBelow(place.folder, place.parts)) return WriteFailed(writer, std::move(result));
+  switch (CopyAndHash(list_.entries[index].digest, progress)) {
+    case Copied::kMatches: result.outcome = RepairOutcome::kWouldRepair; break;
+    case Copied::kDiffers: result.outcome = RepairOutcome::kSourceDiffers; break;
+    case Copied::kCancelled: result.outcome = RepairOutcome::kCancelled; break;
+    case Copied::kReadFailed:
+    case Copied::kWriteFailed:
+      result.outcome = RepairOutcome::kSourceUnreadable;
+      result.reason = candidate_.FailureReason();
+      break;
+  }
+  return result;
+}
+
+RepairResult EntryRepairer::Write(std::size_t index, const WritePlace& place, const std::u16string& target,
+                                  RepairResult result, const verify::ProgressCallback& progress) {
+  if (beforeWrite != nullptr) beforeWrite();
   {
     platform::AtomicFileWriter writer;
-    if (!writer.Begin(target)) return cannotWrite(writer.FailureCode());
+    if (!writer.BeginBelow(place.folder, place.parts)) return WriteFailed(writer, std::move(result));
     writer_ = &writer;
     const Copied copied = CopyAndHash(list_.entries[index].digest, progress);
     writer_ = nullptr;
     switch (copied) {
       case Copied::kMatches:
-        if (!writer.Commit()) return cannotWrite(writer.FailureCode());
+        if (!writer.Commit()) return WriteFailed(writer, std::move(result));
         break;
       case Copied::kDiffers:
         result.outcome = RepairOutcome::kSourceDiffers;
@@ -122,14 +135,15 @@ RepairResult EntryRepairer::Write(std::size_t index, const std::u16string& targe
         result.reason = candidate_.FailureReason();
         return result;
       case Copied::kWriteFailed:
-        return cannotWrite(writer.FailureCode());
+        return WriteFailed(writer, std::move(result));
       case Copied::kCancelled:
         result.outcome = RepairOutcome::kCancelled;
         return result;
     }
   }
-  folders.Keep();
   result.after = verify::VerifyListEntry(list_, baseFolder_, index, hasher_, nullptr);
+  platform::FileIdentity identity;
+  if (platform::GetFileIdentity(target, identity)) written_.push_back(identity);
   if (!result.after.IsOk()) {
     result.outcome = RepairOutcome::kCannotWrite;
     result.reason = "the written file does not match the list when read back";

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "crypto/sha256.h"
 #include "platform/file_write.h"
+#include "platform/file.h"
 #include "repair/candidate.h"
+#include "repair/path_check.h"
 #include "verify/entry_verify.h"
 #include "verify/file_hash.h"
 #include "verify/hash_list.h"
@@ -27,6 +30,7 @@ enum class RepairOutcome {
   kLeavesFolder,      // the path leads out of the base folder
   kCannotWrite,       // writing or replacing the target failed
   kCancelled,         // stopped before the target was touched
+  kOtherEntryWrote,   // another entry naming the same file wrote it, and this entry's digest differs
 };
 
 struct RepairResult {
@@ -54,14 +58,24 @@ class EntryRepairer {
 
   // `verified` is the entry's verify result (Broken or Not Found); `progress`
   // gets the bytes of the source's copy read so far and its size.
+  // An entry whose file was already written in this run (another entry names
+  // it too) is not written again: it is hashed again, and counts as repaired
+  // when it matches, so the outcome never depends on which entry came first.
   [[nodiscard]] RepairResult Repair(std::size_t index, verify::FileResult verified,
                                     const verify::ProgressCallback& progress);
+
+  // Whether entry `index` names a file that this repairer wrote: a verify
+  // result taken after that write says OK, yet the entry counts as repaired.
+  [[nodiscard]] bool WroteFileOf(std::size_t index) const;
 
  private:
   enum class Copied { kMatches, kDiffers, kReadFailed, kWriteFailed, kCancelled };
   [[nodiscard]] Copied CopyAndHash(const std::u16string& expectedDigest, const verify::ProgressCallback& progress);
-  [[nodiscard]] RepairResult Write(std::size_t index, const std::u16string& target, RepairResult result,
-                                   const verify::ProgressCallback& progress);
+  [[nodiscard]] RepairResult Write(std::size_t index, const WritePlace& place, const std::u16string& target,
+                                   RepairResult result, const verify::ProgressCallback& progress);
+  [[nodiscard]] RepairResult DryRun(std::size_t index, const WritePlace& place, RepairResult result,
+                                    const verify::ProgressCallback& progress);
+  [[nodiscard]] bool WroteFile(const std::u16string& target) const;
 
   const verify::HashList& list_;
   const std::u16string baseFolder_;
@@ -72,6 +86,7 @@ class EntryRepairer {
   crypto::Sha256Stream hash_;
   verify::FileHasher hasher_;
   platform::AtomicFileWriter* writer_ = nullptr;  // set while a copy goes to a target
+  std::vector<platform::FileIdentity> written_;   // the files this repairer wrote
 };
 
 }  // namespace orvex::repair

@@ -1,5 +1,7 @@
-// The two checks that keep repair writes below the base folder.
+// The checks that keep repair writes below the base folder.
 #include "repair/path_check.h"
+
+#include <algorithm>
 
 #include "platform/file.h"
 #include "platform/real_path.h"
@@ -11,13 +13,13 @@ namespace {
 
 bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 
-}  // namespace
-
-bool StaysInFolder(std::u16string_view relativePath) {
+// The parts of `relativePath` as NormalizedParts gives them; false where
+// StaysInFolder is false.
+bool SplitInsideFolder(std::u16string_view relativePath, std::vector<std::u16string>& parts) {
+  parts.clear();
   if (relativePath.empty() || text::IsAbsolutePath(relativePath) || text::NamesWindowsDevice(relativePath)) {
     return false;
   }
-  std::size_t depth = 0;
   std::size_t start = 0;
   for (std::size_t at = 0; at <= relativePath.size(); ++at) {
     if (at < relativePath.size()) {
@@ -29,37 +31,93 @@ bool StaysInFolder(std::u16string_view relativePath) {
     start = at + 1;
     if (part.empty() || part == u".") continue;
     if (part == u"..") {
-      if (depth == 0) return false;
-      --depth;
+      if (parts.empty()) return false;
+      parts.pop_back();
     } else if (part.back() == u'.' || part.back() == u' ') {
       return false;
     } else {
-      ++depth;
+      parts.emplace_back(part);
     }
   }
   // A path that names the folder itself ("a\..") is no file inside it.
-  return depth > 0;
+  return !parts.empty();
 }
 
-bool ResolvesInsideFolder(const std::u16string& baseFolder, const std::u16string& target) {
-  std::u16string realBase;
-  if (!platform::GetRealPath(baseFolder, realBase)) {
-    // A base folder that is not there yet holds nothing that could lead out.
-    platform::FileAttributes attributes;
-    return !platform::GetAttributes(baseFolder, attributes);
-  }
-  std::u16string probe = target;
-  for (;;) {
-    platform::FileAttributes attributes;
-    if (platform::GetAttributes(probe, attributes)) {
-      std::u16string realProbe;
-      return platform::GetRealPath(probe, realProbe) && platform::RealPathIsWithin(realProbe, realBase);
-    }
+std::u16string Joined(const std::u16string& folder, std::span<const std::u16string> parts) {
+  std::u16string path = folder;
+  for (const std::u16string& part : parts) path += u"\\" + part;
+  return path;
+}
+
+// A base folder not made yet: the deepest folder above it that exists, and
+// the names of the base's way below that.
+bool PlaceAboveBase(const std::u16string& baseFolder, std::span<const std::u16string> parts, WritePlace& place) {
+  std::vector<std::u16string> missing;
+  std::u16string probe = baseFolder;
+  platform::FileAttributes attributes;
+  while (!platform::GetAttributes(probe, attributes)) {
     std::u16string parent = text::ParentFolder(probe);
-    // Nothing below the base exists yet: what gets created lies inside it.
-    if (parent.size() <= baseFolder.size() || parent == probe) return true;
+    if (parent.empty() || parent == probe) return false;
+    missing.push_back(text::FileNamePart(probe));
     probe = std::move(parent);
   }
+  if (!attributes.isDirectory || !platform::GetRealPath(probe, place.folder)) return false;
+  place.parts.assign(missing.rbegin(), missing.rend());
+  place.parts.insert(place.parts.end(), parts.begin(), parts.end());
+  return true;
+}
+
+// The names that lead from `realBase` to `real`, which lies within it.
+std::vector<std::u16string> PartsBelow(const std::u16string& realBase, const std::u16string& real) {
+  std::vector<std::u16string> parts;
+  std::size_t start = realBase.size();
+  for (std::size_t at = start; at <= real.size(); ++at) {
+    if (at < real.size() && !IsSeparator(real[at])) continue;
+    if (at > start) parts.push_back(real.substr(start, at - start));
+    start = at + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool StaysInFolder(std::u16string_view relativePath) {
+  std::vector<std::u16string> parts;
+  return SplitInsideFolder(relativePath, parts);
+}
+
+std::vector<std::u16string> NormalizedParts(std::u16string_view relativePath) {
+  std::vector<std::u16string> parts;
+  if (!SplitInsideFolder(relativePath, parts)) parts.clear();
+  return parts;
+}
+
+bool PlaceInsideFolder(const std::u16string& baseFolder, std::span<const std::u16string> parts, WritePlace& place) {
+  place = {};
+  if (parts.empty()) return false;
+  std::u16string realBase;
+  if (!platform::GetRealPath(baseFolder, realBase)) {
+    platform::FileAttributes attributes;
+    return !platform::GetAttributes(baseFolder, attributes) && PlaceAboveBase(baseFolder, parts, place);
+  }
+  // From the file up, the first part that exists decides where the way really
+  // leads; the write then walks there from the base folder itself.
+  place.folder = realBase;
+  for (std::size_t depth = parts.size(); depth > 0; --depth) {
+    platform::FileAttributes attributes;
+    const std::u16string path = Joined(baseFolder, parts.first(depth));
+    if (!platform::GetAttributes(path, attributes)) continue;
+    std::u16string real;
+    if (!platform::GetRealPath(path, real) || !platform::RealPathIsWithin(real, realBase)) return false;
+    // The file itself must be below the base, not the base; a folder on the way may be the base.
+    const bool folderOnTheWay = attributes.isDirectory && depth < parts.size();
+    if (!folderOnTheWay && platform::RealPathIsWithin(realBase, real)) return false;
+    place.parts = PartsBelow(realBase, real);
+    place.parts.insert(place.parts.end(), parts.begin() + static_cast<std::ptrdiff_t>(depth), parts.end());
+    return true;
+  }
+  place.parts.assign(parts.begin(), parts.end());
+  return true;
 }
 
 }  // namespace orvex::repair

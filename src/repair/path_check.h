@@ -2,8 +2,10 @@
 // folder, whatever the list or the source holds.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvex::repair {
 
@@ -14,9 +16,25 @@ namespace orvex::repair {
 // folder's name), and a ".." that climbs above the folder. Checked the same way in every build.
 [[nodiscard]] bool StaysInFolder(std::u16string_view relativePath);
 
-// Whether the deepest part of `target` that exists (the file, or the nearest
-// folder above it) really lies inside `baseFolder` once links are followed.
-// False when that cannot be told; true when the base folder does not exist yet.
-[[nodiscard]] bool ResolvesInsideFolder(const std::u16string& baseFolder, const std::u16string& target);
+// The names on the way to the file, "." dropped and each ".." taking back the
+// name before it ("new\.\f" and "x\..\new\f" give "new", "f"); empty when
+// StaysInFolder is false.
+[[nodiscard]] std::vector<std::u16string> NormalizedParts(std::u16string_view relativePath);
+
+// Where a write of the file `parts` names below `baseFolder` goes: the base
+// folder with every link followed, and the names below it with the links on
+// the way that exist now followed (an existing file or link stands for its
+// destination). The write walks these names from the base without following
+// links, so a link that appears later is met, never followed.
+struct WritePlace {
+  std::u16string folder;
+  std::vector<std::u16string> parts;
+};
+
+// False when the way, or the file itself where it exists, leads outside the
+// base folder once links are followed, or that cannot be told. A base folder
+// that does not exist yet is made from the deepest folder above it.
+[[nodiscard]] bool PlaceInsideFolder(const std::u16string& baseFolder, std::span<const std::u16string> parts,
+                                     WritePlace& place);
 
 }  // namespace orvex::repair

@@ -20,6 +20,7 @@ std::u16string ReasonText(const RepairResult& result) {
     case RepairOutcome::kSourceUnreadable: return u"cannot read the source: " + text::Utf8ToUtf16(result.reason);
     case RepairOutcome::kCannotWrite: return u"cannot write: " + text::Utf8ToUtf16(result.reason);
     case RepairOutcome::kCancelled: return u"cancelled";
+    case RepairOutcome::kOtherEntryWrote: return u"another entry of the list names this file and put it back";
   }
   return u"";
 }

@@ -53,6 +53,10 @@ class JsonReport {
   // `extra` is left out of the report when null. False when the report could
   // not be written completely; a report file then stays as it was before.
   [[nodiscard]] bool Finish(const std::vector<std::u16string>* extra, double elapsedSeconds);
+  // Why the report file could not be begun or finished, in words.
+  [[nodiscard]] std::string FailureReason() const {
+    return platform::WriteFailureText(file_.Obstacle(), file_.FailureCode());
+  }
 
  private:
   static constexpr std::size_t kFlushSize = 64 * 1024;

@@ -117,8 +117,4 @@ bool CreateFolders(const std::u16string& path) {
   return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool RemoveEmptyFolder(const std::u16string& path) {
-  return !path.empty() && ::rmdir(posix::ToNativePath(path).c_str()) == 0;
-}
-
 }  // namespace orvex::platform

@@ -1,17 +1,30 @@
-// Atomic file replacement on Windows: write a sibling temporary file, flush
-// it, then MoveFileExW it over the target.
+// Atomic file replacement on Windows: a temporary file made relative to a
+// held folder handle, flushed, then renamed over the target relative to the
+// same handle. The native create call is the one that takes a folder handle
+// as the root of a name; ntdll exports it on every Windows version.
 #include <windows.h>
+#include <winternl.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/file_write.h"
 #include "platform/system_error.h"
 #include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
+#include "text/device_names.h"
+#include "text/path_text.h"
 
 namespace orvex::platform {
 namespace {
+
+// Held folders: others may read and write in them, but not rename or delete
+// them, so the way down cannot be moved while the file is written.
+constexpr DWORD kFolderShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr ACCESS_MASK kFolderAccess = FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+constexpr ULONG kFolderOptions = FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT;
 
 bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
@@ -25,14 +38,101 @@ bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// Opens `name` in the held `folder`; the Win32 error code, 0 on success.
+DWORD OpenIn(HANDLE folder, const std::u16string& name, ACCESS_MASK access, ULONG share, ULONG disposition,
+             ULONG options, HANDLE& opened) {
+  opened = INVALID_HANDLE_VALUE;
+  UNICODE_STRING text;
+  text.Buffer = const_cast<PWSTR>(win32::Wide(name));
+  text.Length = static_cast<USHORT>(name.size() * sizeof(char16_t));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  IO_STATUS_BLOCK io {};
+  HANDLE handle = nullptr;
+  const NTSTATUS status = NtCreateFile(&handle, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+                                       disposition, options, nullptr, 0);
+  if (status < 0) return RtlNtStatusToDosError(status);
+  opened = handle;
+  return 0;
+}
+
+// The attributes of `name` in `folder` as it stands, a link not followed;
+// INVALID_FILE_ATTRIBUTES with `code` set when it cannot be told.
+DWORD AttributesIn(HANDLE folder, const std::u16string& name, DWORD& code) {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  code = OpenIn(folder, name, FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                FILE_OPEN, FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, handle);
+  if (code != 0) return INVALID_FILE_ATTRIBUTES;
+  BY_HANDLE_FILE_INFORMATION info {};
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  code = known ? 0 : GetLastError();
+  CloseHandle(handle);
+  return known ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+// Windows' own path handling drops trailing dots and blanks from a name; the
+// native calls do not, so the name is cut the same way here.
+std::u16string AsWin32Names(std::u16string name) {
+  while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
+  return name;
+}
+
+std::u16string TemporaryName() {
+  static std::atomic<unsigned> counter {0};
+  char name[40];
+  std::snprintf(name, sizeof name, ".orvex=%lx-%x", static_cast<unsigned long>(GetCurrentProcessId()), counter++);
+  return std::u16string(name, name + std::strlen(name));
+}
+
+// The file a path leads to once a link or junction at its end is followed.
+bool FollowLink(std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(win32::Wide(win32::NativePath(path)));
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  HANDLE handle = CreateFileW(win32::Wide(win32::NativePath(path)), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  std::vector<wchar_t> buffer(32768);
+  const DWORD length = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(handle);
+  if (length == 0 || length >= buffer.size()) return false;
+  path = win32::FromWide(std::wstring_view(buffer.data(), length));
+  return true;
+}
+
 }  // namespace
 
 struct AtomicFileWriter::State {
-  std::u16string target;
-  std::u16string temp;
+  std::vector<HANDLE> folders;  // the held way down, the target's folder last
+  std::vector<bool> made;       // per held folder: made here, and taken back on failure
+  bool missingFolders = false;  // CheckBelow: a folder on the way would be made
+  std::u16string name;          // the target's name in its folder
   HANDLE file = INVALID_HANDLE_VALUE;
+  bool temporary = false;  // `file` is the temporary file, removed unless renamed
   DWORD attributes = INVALID_FILE_ATTRIBUTES;  // the replaced file's
   bool ok = true;
+
+  [[nodiscard]] HANDLE Folder() const { return folders.back(); }
+  ~State() {
+    if (file != INVALID_HANDLE_VALUE) {
+      FILE_DISPOSITION_INFO remove {TRUE};
+      if (temporary) SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+      CloseHandle(file);
+    }
+    for (std::size_t at = folders.size(); at-- > 0;) {
+      FILE_DISPOSITION_INFO remove {TRUE};
+      if (made[at]) SetFileInformationByHandle(folders[at], FileDispositionInfo, &remove, sizeof remove);
+      CloseHandle(folders[at]);
+    }
+  }
+  void Hold(HANDLE folder, bool madeHere) {
+    folders.push_back(folder);
+    made.push_back(madeHere);
+  }
 };
 
 AtomicFileWriter::AtomicFileWriter() = default;
@@ -40,30 +140,107 @@ AtomicFileWriter::AtomicFileWriter() = default;
 AtomicFileWriter::~AtomicFileWriter() { Discard(); }
 
 bool AtomicFileWriter::Begin(const std::u16string& path) {
-  Discard();
-  failure_ = 0;
+  Reset();
   if (path.empty()) return Failed(ERROR_PATH_NOT_FOUND);
+  std::u16string target = path;
+  if (!FollowLink(target)) return Failed(LastSystemError());
+  std::u16string folder = text::ParentFolder(target);
+  if (folder.empty()) folder = u".";
+  else if (folder.size() == 2 && folder[1] == u':') folder += u"\\";  // "C:" alone is the drive's current folder
   auto state = std::make_unique<State>();
-  state->target = path;
-  state->attributes = GetFileAttributesW(win32::Wide(win32::NativePath(path)));
-  // MoveFileExW would replace a read-only file's name; opening it for writing
-  // would not, and neither does this.
-  if (state->attributes != INVALID_FILE_ATTRIBUTES &&
-      (state->attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
-    return Failed(ERROR_ACCESS_DENIED);
-  }
-
-  static std::atomic<unsigned> counter {0};
-  for (int attempt = 0; attempt < 100 && state->file == INVALID_HANDLE_VALUE; ++attempt) {
-    const std::string tag = ".tmp" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
-    state->temp = path + std::u16string(tag.begin(), tag.end());
-    state->file = CreateFileW(win32::Wide(win32::NativePath(state->temp)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (state->file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return Failed(LastSystemError());
-  }
-  if (state->file == INVALID_HANDLE_VALUE) return Failed(ERROR_FILE_EXISTS);
+  state->name = AsWin32Names(text::FileNamePart(target));
+  if (state->name.empty()) return Blocked(WriteObstacle::kFolder, ERROR_ACCESS_DENIED);
+  HANDLE held = CreateFileW(win32::Wide(win32::NativePath(folder)), kFolderAccess, kFolderShare, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (held == INVALID_HANDLE_VALUE) return Failed(LastSystemError());
+  state->Hold(held, false);
+  if (!Prepare(*state, false)) return false;
   state_ = std::move(state);
   return true;
+}
+
+bool AtomicFileWriter::BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts) {
+  Reset();
+  auto state = std::make_unique<State>();
+  if (!Walk(*state, folder, parts, false) || !Prepare(*state, false)) return false;
+  state_ = std::move(state);
+  return true;
+}
+
+bool AtomicFileWriter::CheckBelow(const std::u16string& folder, std::span<const std::u16string> parts) {
+  Reset();
+  State state;
+  return Walk(state, folder, parts, true) && (state.missingFolders || Prepare(state, true));
+}
+
+bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::span<const std::u16string> parts,
+                            bool checkOnly) {
+  if (parts.empty()) return Blocked(WriteObstacle::kFolder, ERROR_ACCESS_DENIED);
+  for (const std::u16string& part : parts) {
+    if (text::NamesWindowsDevice(AsWin32Names(part))) return Blocked(WriteObstacle::kDeviceName, ERROR_INVALID_NAME);
+  }
+  HANDLE top = CreateFileW(win32::Wide(win32::NativePath(folder)), kFolderAccess, kFolderShare, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (top == INVALID_HANDLE_VALUE) return Failed(LastSystemError());
+  state.Hold(top, false);
+  for (const std::u16string& part : parts.first(parts.size() - 1)) {
+    const std::u16string name = AsWin32Names(part);
+    HANDLE next = INVALID_HANDLE_VALUE;
+    DWORD code = OpenIn(state.Folder(), name, kFolderAccess, kFolderShare, FILE_OPEN, kFolderOptions, next);
+    bool made = false;
+    if (IsMissing(code)) {
+      if (checkOnly) {
+        state.missingFolders = true;
+        return true;
+      }
+      code = OpenIn(state.Folder(), name, kFolderAccess | DELETE, kFolderShare, FILE_CREATE, kFolderOptions, next);
+      made = code == 0;
+    }
+    if (code == 0) {
+      BY_HANDLE_FILE_INFORMATION info {};
+      const bool known = GetFileInformationByHandle(next, &info) != 0;
+      if (!known) code = GetLastError();
+      if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        state.Hold(next, made);
+        return known ? Blocked(WriteObstacle::kLink, ERROR_CANT_ACCESS_FILE) : Failed(code);
+      }
+      state.Hold(next, made);
+      continue;
+    }
+    DWORD kindCode = 0;
+    const DWORD attributes = AttributesIn(state.Folder(), name, kindCode);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Failed(code);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Blocked(WriteObstacle::kLink, code);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Blocked(WriteObstacle::kFileOnTheWay, ERROR_DIRECTORY);
+    return Failed(code);
+  }
+  state.name = AsWin32Names(parts.back());
+  return true;
+}
+
+bool AtomicFileWriter::Prepare(State& state, bool checkOnly) {
+  if (state.name.empty()) return Blocked(WriteObstacle::kFolder, ERROR_ACCESS_DENIED);
+  if (text::NamesWindowsDevice(state.name)) return Blocked(WriteObstacle::kDeviceName, ERROR_INVALID_NAME);
+  DWORD code = 0;
+  const DWORD attributes = AttributesIn(state.Folder(), state.name, code);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Blocked(WriteObstacle::kLink, ERROR_CANT_ACCESS_FILE);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Blocked(WriteObstacle::kFolder, ERROR_ACCESS_DENIED);
+    // A rename would replace a read-only file's name; opening it for writing
+    // would not, and neither does this.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Failed(ERROR_ACCESS_DENIED);
+    state.attributes = attributes;
+  } else if (!IsMissing(code)) {
+    return Failed(code);
+  }
+  if (checkOnly) return true;
+  for (int attempt = 0; attempt < 100 && state.file == INVALID_HANDLE_VALUE; ++attempt) {
+    code = OpenIn(state.Folder(), TemporaryName(), GENERIC_WRITE | DELETE | SYNCHRONIZE, 0, FILE_CREATE,
+                  FILE_NON_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, state.file);
+    state.temporary = code == 0;
+    if (code != 0 && code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return Failed(code);
+  }
+  return state.file != INVALID_HANDLE_VALUE || Failed(ERROR_FILE_EXISTS);
 }
 
 bool AtomicFileWriter::Append(std::span<const std::uint8_t> bytes) {
@@ -76,36 +253,39 @@ bool AtomicFileWriter::Commit() {
   if (!state_) return false;
   State& state = *state_;
   bool ok = state.ok && (FlushFileBuffers(state.file) != 0 || Failed(LastSystemError()));
-  if (!CloseHandle(state.file)) ok = ok && Failed(LastSystemError());
-  state.file = INVALID_HANDLE_VALUE;
-  if (ok && state.attributes != INVALID_FILE_ATTRIBUTES) {
-    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if ((state.attributes & kKept) != 0) SetFileAttributesW(win32::Wide(win32::NativePath(state.temp)), state.attributes & kKept);
+  constexpr DWORD kKept =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (ok && state.attributes != INVALID_FILE_ATTRIBUTES && (state.attributes & kKept) != 0) {
+    FILE_BASIC_INFO basic {};
+    basic.FileAttributes = state.attributes & kKept;
+    SetFileInformationByHandle(state.file, FileBasicInfo, &basic, sizeof basic);
   }
   if (ok) {
-    ok = MoveFileExW(win32::Wide(win32::NativePath(state.temp)), win32::Wide(win32::NativePath(state.target)),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0 ||
-         Failed(LastSystemError());
+    // The new name is given relative to the held folder, never as a path.
+    // FILE_RENAME_INFO has the native call's layout; the native call is used
+    // because not every system's Win32 layer hands a root folder on.
+    const std::size_t nameBytes = state.name.size() * sizeof(char16_t);
+    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = state.Folder();
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(rename->FileName, state.name.data(), nameBytes);
+    IO_STATUS_BLOCK io {};
+    const NTSTATUS status = NtSetInformationFile(state.file, &io, rename, static_cast<ULONG>(buffer.size()),
+                                                 FileRenameInformation);
+    ok = status >= 0 || Failed(RtlNtStatusToDosError(status));
   }
   if (!ok) {
     Discard();
     return false;
   }
+  state.temporary = false;
+  state.made.assign(state.made.size(), false);
   state_.reset();
   return true;
 }
 
-bool AtomicFileWriter::Failed(std::uint32_t code) noexcept {
-  failure_ = code;
-  return false;
-}
-
-void AtomicFileWriter::Discard() noexcept {
-  if (!state_) return;
-  if (state_->file != INVALID_HANDLE_VALUE) CloseHandle(state_->file);
-  DeleteFileW(win32::Wide(win32::NativePath(state_->temp)));
-  state_.reset();
-}
+void AtomicFileWriter::Discard() noexcept { state_.reset(); }
 
 }  // namespace orvex::platform

@@ -106,8 +106,4 @@ bool CreateFolders(const std::u16string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool RemoveEmptyFolder(const std::u16string& path) {
-  return !path.empty() && RemoveDirectoryW(win32::Wide(win32::NativePath(path))) != 0;
-}
-
 }  // namespace orvex::platform

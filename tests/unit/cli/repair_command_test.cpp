@@ -211,6 +211,47 @@ TEST_F(RepairCommandTest, ATargetThatCannotBeReplacedIsReportedAndKept) {
   EXPECT_TRUE(fs::is_directory(dir.Path() / "game" / "data" / "broken.pak" / "inside"));
 }
 
+// Two entries naming one file: the file is written once and counts as
+// repaired for both, whichever entry's result the threads deliver first.
+TEST_F(RepairCommandTest, EntriesNamingOneFileGiveTheSameOutputForEveryThreadCount) {
+  const std::string content = "the one file";
+  dir.Write("source/one.pak", content);
+  dir.MakeFolder("game/sub");
+  struct Row {
+    const char* name;
+    std::string list;
+    int code;
+    std::string out;
+  };
+  const Row rows[] = {
+      {"the same digest",
+       "one.pak=" + Digest(content) + "\r\nsub/../one.pak=" + Digest(content) + "\r\n", 0,
+       "[REPAIRED]  one.pak\n"
+       "[REPAIRED]  sub\\..\\one.pak\n"
+       "\n"
+       "[Repair] 2 repaired, 0 not repaired\n"
+       "[Result] OK: 2  /  Broken: 0  /  Not Found: 0  /  Total: 2\n"},
+      {"another digest",
+       "one.pak=" + Digest(content) + "\r\nsub/../one.pak=" + Digest("another") + "\r\n", 1,
+       "[REPAIRED]  one.pak\n"
+       "[NOT REPAIRED] sub\\..\\one.pak\n"
+       "  another entry of the list names this file and put it back\n"
+       "\n"
+       "[Repair] 1 repaired, 1 not repaired\n"
+       "[Result] OK: 1  /  Broken: 1  /  Not Found: 0  /  Total: 2\n"},
+  };
+  for (const Row& row : rows) {
+    const std::string list = Utf8(dir.Write("game/one.txt", row.list));
+    for (const std::string jobs : {"1", "2", "3"}) {
+      fs::remove(dir.Path() / "game" / "one.pak");
+      const CliRun run = RunCli({"repair", list, "--from", Utf8(dir.Join("source")), "--jobs", jobs});
+      EXPECT_EQ(run.code, row.code) << row.name << ", --jobs " << jobs;
+      EXPECT_EQ(run.out, row.out) << row.name << ", --jobs " << jobs;
+      EXPECT_EQ(dir.Read("game/one.pak"), content) << row.name;
+    }
+  }
+}
+
 TEST_F(RepairCommandTest, JsonReportCarriesEachRepair) {
   dir.Write("source/data/broken.pak", "not the listed content");
   const CliRun run = RunCli({"repair", listPath, "--from", Utf8(dir.Join("source")), "--json", "-"});

@@ -38,5 +38,28 @@ TEST(RepairCommandWin32, TargetHeldOpenWithoutSharingIsKept) {
   EXPECT_EQ(entries, 2u);  // the list and the kept file
 }
 
+// Two entries naming one file in another letter case: written once, repaired
+// for both, the same output for every thread count.
+TEST(RepairCommandWin32, LetterCaseVariantsOfOneFile) {
+  test::TempDir dir;
+  const std::string content = "the one file";
+  dir.Write("source/one.pak", content);
+  const std::string digest = text::Utf16ToUtf8(verify::ExpectedDigest({content.begin(), content.end()}));
+  const std::u16string list = dir.Write("game/list.txt", "one.pak=" + digest + "\r\nONE.PAK=" + digest + "\r\n");
+  for (const std::string jobs : {"1", "2"}) {
+    fs::remove(dir.Path() / "game" / "one.pak");
+    const test::CliRun run = test::RunCli(
+        {"repair", text::Utf16ToUtf8(list), "--from", text::Utf16ToUtf8(dir.Join("source")), "--jobs", jobs});
+    EXPECT_EQ(run.code, 0) << jobs;
+    EXPECT_EQ(run.out,
+              "[REPAIRED]  one.pak\n"
+              "[REPAIRED]  ONE.PAK\n"
+              "\n"
+              "[Repair] 2 repaired, 0 not repaired\n"
+              "[Result] OK: 2  /  Broken: 0  /  Not Found: 0  /  Total: 2\n")
+        << "--jobs " << jobs;
+  }
+}
+
 }  // namespace
 }  // namespace orvex::cli

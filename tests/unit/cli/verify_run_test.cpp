@@ -272,7 +272,7 @@ TEST_F(VerifyRunTest, JsonReportFileIsReplacedOnlyWhenWritten) {
   const CliRun run = Verify(list, {"--json", folder});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.out, "") << "nothing is verified when the report cannot be written";
-  EXPECT_EQ(run.err, "orvex verify: cannot write the report '" + folder + "'\n");
+  EXPECT_EQ(run.err, "orvex verify: cannot write the report '" + folder + "': a folder stands where the file should be\n");
   EXPECT_TRUE(fs::is_directory(dir.Path() / "j" / "a-folder"));
 }
 

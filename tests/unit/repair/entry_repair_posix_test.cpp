@@ -1,8 +1,13 @@
 // POSIX: a link on the way that leads out of the base folder is never
-// written through; one that stays inside is.
+// written through, not even one swapped in between the check and the write;
+// one that stays inside is.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+
+#include "repair/repair_text.h"
+#include "repair/test_seam.h"
 
 #include "repair_layout.h"
 
@@ -45,6 +50,86 @@ TEST(EntryRepairLinks, LinksLeadingOutAreRefused) {
   EXPECT_EQ(Tree(layout.dir.Path() / "outside"), (std::set<std::string> {"file.pak"}));
   EXPECT_EQ(layout.dir.Read("outside/file.pak"), "old");
   EXPECT_EQ(layout.dir.Read("game/real/a.pak"), content);
+}
+
+// What runs between the check and the write, as another program might.
+std::function<void()> swap;
+
+struct SwapHook {
+  explicit SwapHook(std::function<void()> action) {
+    swap = std::move(action);
+    test_seam::SetBeforeWrite([] { swap(); });
+  }
+  ~SwapHook() {
+    test_seam::SetBeforeWrite(nullptr);
+    swap = nullptr;
+  }
+  SwapHook(const SwapHook&) = delete;
+  SwapHook& operator=(const SwapHook&) = delete;
+};
+
+TEST(EntryRepairLinks, AFolderSwappedForALinkAfterTheCheckIsNeverWrittenThrough) {
+  struct Row {
+    const char* name;
+    std::u16string listed;
+    std::string existing;  // a file laid out in the game folder beforehand ("" for none)
+    std::string swapped;   // the folder that becomes a link to "outside"
+    std::set<std::string> tree;  // the game folder before, and after once the swap is undone
+  };
+  const Row rows[] = {
+      {"the target's folder", u"data\\a.pak", "data/keep.pak", "data", {"data/", "data/keep.pak"}},
+      {"a folder higher up", u"data\\sub\\b.pak", "data/sub/keep.pak", "data",
+       {"data/", "data/sub/", "data/sub/keep.pak"}},
+      {"a folder deeper down", u"data\\sub\\c.pak", "data/sub/keep.pak", "data/sub",
+       {"data/", "data/sub/", "data/sub/keep.pak"}},
+      {"a folder the write would make", u"new\\deep\\d.pak", "", "new", {}},
+  };
+  for (const Row& row : rows) {
+    RepairLayout layout;
+    layout.dir.MakeFolder("game");
+    layout.dir.MakeFolder("outside");
+    if (!row.existing.empty()) layout.Target(row.existing, "kept");
+    std::string sourcePath = text::Utf16ToUtf8(row.listed);
+    std::replace(sourcePath.begin(), sourcePath.end(), '\\', '/');
+    layout.Source(sourcePath, "content");
+    layout.list.entries = {{row.listed, verify::ExpectedDigest(Bytes("content"))}};
+    const fs::path game = layout.dir.Path() / "game";
+    const fs::path swapped = game / row.swapped;
+    const fs::path aside = layout.dir.Path() / "aside";
+    pack::PackArchive unused;
+    EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), false);
+    RepairResult result;
+    {
+      const SwapHook hook([&] {
+        if (fs::exists(swapped)) fs::rename(swapped, aside);
+        fs::create_directory_symlink(layout.dir.Path() / "outside", swapped);
+      });
+      result = layout.Repair(repairer, 0);
+    }
+    EXPECT_EQ(result.outcome, RepairOutcome::kLeavesFolder) << row.name;
+    EXPECT_EQ(RepairLines(row.listed, result).at(1), u"  the path leaves the folder") << row.name;
+    EXPECT_TRUE(Tree(layout.dir.Path() / "outside").empty()) << row.name << ": nothing written outside";
+    // Nothing left behind: no temporary file and no folder made, in the folder moved aside either.
+    fs::remove(swapped);
+    if (fs::exists(aside)) fs::rename(aside, swapped);
+    EXPECT_EQ(Tree(game), row.tree) << row.name;
+  }
+}
+
+// A link that leads out is met the same way by a dry run and a real run.
+TEST(EntryRepairLinks, DryRunAndRealRunAgreeOnALinkLeadingOut) {
+  for (const bool dryRun : {true, false}) {
+    RepairLayout layout;
+    layout.dir.MakeFolder("outside");
+    layout.dir.MakeFolder("game");
+    fs::create_directory_symlink(layout.dir.Path() / "outside", layout.dir.Path() / "game" / "out");
+    layout.Source("out/a.pak", "content");
+    layout.list.entries = {{u"out\\a.pak", verify::ExpectedDigest(Bytes("content"))}};
+    pack::PackArchive unused;
+    EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), dryRun);
+    EXPECT_EQ(layout.Repair(repairer, 0).outcome, RepairOutcome::kLeavesFolder) << dryRun;
+    EXPECT_TRUE(Tree(layout.dir.Path() / "outside").empty());
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
 
 #include "repair/repair_text.h"
 #include "repair_layout.h"
@@ -155,6 +157,84 @@ TEST(EntryRepairWrite, AFolderInTheTargetsPlaceIsReportedAndKept) {
   EXPECT_EQ(RepairLines(u"data\\x.pak", result).at(1), u"  cannot write: " + text::Utf8ToUtf16(result.reason));
   EXPECT_TRUE(fs::is_directory(layout.dir.Path() / "game" / "data" / "x.pak"));
   EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"data/", "data/x.pak/"}));
+}
+
+// "." and ".." inside a listed path: the file is written where the path
+// leads, and a repair that fails takes back every folder made for it.
+TEST(EntryRepairWrite, DotsInAPathLeaveNoFolderBehind) {
+  RepairLayout layout;
+  struct Row {
+    std::u16string listed;
+    std::string source;  // where the path leads
+    bool matches;
+  };
+  const Row rows[] = {
+      {u"new\\.\\f.pak", "new/f.pak", false},
+      {u"new2\\..\\g.pak", "g.pak", false},
+      {u"x\\.\\y\\..\\z\\h.pak", "x/z/h.pak", false},
+      {u"ok\\.\\i.pak", "ok/i.pak", true},
+  };
+  const std::string content = "content";
+  for (const Row& row : rows) {
+    layout.Source(row.source, row.matches ? content : "not it");
+    layout.list.entries.push_back({row.listed, verify::ExpectedDigest(Bytes(content))});
+  }
+  pack::PackArchive unused;
+  EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), false);
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(layout.Repair(repairer, i).outcome,
+              rows[i].matches ? RepairOutcome::kRepaired : RepairOutcome::kSourceDiffers)
+        << text::Utf16ToUtf8(rows[i].listed);
+  }
+  EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"ok/", "ok/i.pak"}));
+}
+
+// A dry run meets what the real run meets short of writing, and says so in
+// the same words: the outcome never changes between the two.
+TEST(EntryRepairWrite, DryRunAndRealRunAgree) {
+  struct Row {
+    const char* name;
+    std::string listed;
+    std::function<void(RepairLayout&)> layOut;
+    RepairOutcome outcome;  // of the real run
+    std::u16string reason;
+  };
+  const Row rows[] = {
+      {"a folder where the file should be", "data/x.pak",
+       [](RepairLayout& l) { l.dir.MakeFolder("game/data/x.pak/inside"); }, RepairOutcome::kCannotWrite,
+       u"cannot write: a folder stands where the file should be"},
+      {"a file where a folder should be", "data/y.pak", [](RepairLayout& l) { l.Target("data", "a file"); },
+       RepairOutcome::kCannotWrite, u"cannot write: a file stands where a folder should be"},
+      {"a file where a folder to be made should be", "f/g/h.pak", [](RepairLayout& l) { l.Target("f", "a file"); },
+       RepairOutcome::kCannotWrite, u"cannot write: a file stands where a folder should be"},
+      {"nothing in the way", "free/z.pak", [](RepairLayout&) {}, RepairOutcome::kRepaired, u""},
+      {"no source", "none.pak", [](RepairLayout&) {}, RepairOutcome::kNoSource, u"no source file"},
+  };
+  const std::string content = "content";
+  for (const Row& row : rows) {
+    std::map<bool, RepairResult> results;
+    std::map<bool, std::set<std::string>> trees;
+    for (const bool dryRun : {true, false}) {
+      RepairLayout layout;
+      layout.dir.MakeFolder("game");
+      row.layOut(layout);
+      if (row.outcome != RepairOutcome::kNoSource) layout.Source(row.listed, content);
+      layout.list.entries = {{text::Utf8ToUtf16(row.listed), verify::ExpectedDigest(Bytes(content))}};
+      const std::set<std::string> before = Tree(layout.dir.Path() / "game");
+      pack::PackArchive unused;
+      EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), dryRun);
+      results[dryRun] = layout.Repair(repairer, 0);
+      if (dryRun || row.outcome != RepairOutcome::kRepaired) {
+        EXPECT_EQ(Tree(layout.dir.Path() / "game"), before) << row.name << (dryRun ? " (dry run)" : "");
+      }
+    }
+    const RepairOutcome dryOutcome =
+        row.outcome == RepairOutcome::kRepaired ? RepairOutcome::kWouldRepair : row.outcome;
+    EXPECT_EQ(results[true].outcome, dryOutcome) << row.name;
+    EXPECT_EQ(results[false].outcome, row.outcome) << row.name;
+    EXPECT_EQ(ReasonText(results[true]), row.reason) << row.name;
+    EXPECT_EQ(ReasonText(results[false]), row.reason) << row.name;
+  }
 }
 
 TEST(EntryRepairPack, ADamagedEntryIsToldApartFromAMissingOne) {
