@@ -76,8 +76,8 @@ class HmacSha256Stream {
                                  std::vector<std::uint8_t>& plain);
 
 // Bytes from OpenSSL's RAND_bytes, whose generator draws its seed from the
-// operating system's secure source (getrandom, BCryptGenRandom's
-// system-preferred RNG); on failure `out` is zeroed.
+// operating system's secure source (getrandom, CryptGenRandom); on failure
+// `out` is zeroed.
 [[nodiscard]] bool RandomBytes(std::span<std::uint8_t> out) noexcept;
 
 }  // namespace orvex::crypto
