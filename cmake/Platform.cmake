@@ -6,7 +6,6 @@ if(WIN32)
   add_link_options(-static -static-libgcc -static-libstdc++)
 else()
   set(ORVEX_PLATFORM posix)
-  find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 endif()
 
 find_package(Threads REQUIRED)

@@ -58,4 +58,6 @@ if [ ${#missing[@]} -ne 0 ] || $need_sources; then
 fi
 
 # The Windows build's statically linked libraries, built once and cached.
-"$(dirname "${BASH_SOURCE[0]}")/mingw-deps.sh" zstd >/dev/null
+for library in zstd openssl; do
+  "$(dirname "${BASH_SOURCE[0]}")/mingw-deps.sh" "$library" >/dev/null
+done

@@ -5,7 +5,7 @@
 # it), fetched with `apt-get source`, cross-compiled once and cached by version
 # and recipe outside the work tree, so that other checkouts and CI clones of
 # the same machine reuse it. Prints the install prefix (include/, lib/).
-#   scripts/mingw-deps.sh zstd
+#   scripts/mingw-deps.sh zstd|openssl
 # ORVEX_DEPS_DIR puts the cache elsewhere (default ~/.cache/orvex-deps).
 set -euo pipefail
 
@@ -66,9 +66,34 @@ build_zstd() {
   make -C "$src/lib" clean >/dev/null 2>&1 || true
 }
 
-name="${1:?usage: mingw-deps.sh zstd}"
+# OpenSSL's libcrypto cut down to the digests, MACs, KDFs, AES and the random
+# source the program uses, built outside the source tree. Its perlasm emits
+# the SHA-extension, AVX2 and AES-NI code paths for MinGW itself (chosen at run
+# time by the CPU's features), so no assembler beyond binutils is needed.
+build_openssl() {
+  local src="$1" prefix="$2" build="$2.build"
+  rm -rf "$build"
+  mkdir -p "$build" "$prefix/include/openssl" "$prefix/lib"
+  (
+    cd "$build"
+    "$src/Configure" mingw64 --cross-compile-prefix="$host-" CC=gcc-posix \
+      no-shared no-module no-legacy no-engine no-deprecated no-tests no-dso no-ssl no-tls no-dtls no-sock \
+      no-ui-console no-afalgeng no-aria no-bf no-blake2 no-camellia no-cast no-chacha no-cmac no-cms no-comp \
+      no-ct no-des no-dh no-dsa no-ec no-ec2m no-idea no-md4 no-mdc2 no-ocb no-ocsp no-poly1305 no-rc2 no-rc4 \
+      no-rmd160 no-scrypt no-seed no-siphash no-siv no-sm2 no-sm3 no-sm4 no-srp no-srtp no-ts no-whirlpool \
+      no-cmp no-rfc3779 no-async no-autoload-config no-err no-filenames no-dgram no-psk no-ktls
+    make -j"$jobs" build_generated libcrypto.a
+  ) >"$prefix.log" 2>&1
+  # The public headers: the source tree's, then those the build generated.
+  cp "$src"/include/openssl/*.h "$build"/include/openssl/*.h "$prefix/include/openssl/"
+  cp "$build/libcrypto.a" "$prefix/lib/"
+  rm -rf "$build"
+}
+
+name="${1:?usage: mingw-deps.sh zstd|openssl}"
 case "$name" in
   zstd) source_package=libzstd binary_package=libzstd-dev ;;
+  openssl) source_package=openssl binary_package=libssl-dev ;;
   *) say "unknown library: $name"; exit 2 ;;
 esac
 
@@ -87,7 +112,9 @@ if [ ! -f "$prefix/.built" ]; then
   rm -rf "$prefix"
   mkdir -p "$prefix"
   start=$SECONDS
-  if ! "build_$name" "$src" "$prefix"; then
+  # A recipe runs with errexit off (it is tested here), so what it made is
+  # checked as well.
+  if ! "build_$name" "$src" "$prefix" || ! compgen -G "$prefix/lib/*.a" >/dev/null; then
     say "building $name failed; see $prefix.log"
     tail -20 "$prefix.log" >&2 || true
     rm -rf "$prefix"

@@ -1,11 +1,12 @@
-// The AES primitives of the cipher layer through OpenSSL's EVP interface
-// (Linux build): CBC with EVP's padding switched off, GCM over one message.
+// The AES primitives of the cipher layer through OpenSSL's EVP interface:
+// CBC with EVP's padding switched off, GCM over one message.
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <new>
 
 #include "crypto/cipher_detail.h"
+#include "crypto/openssl_thread.h"
 
 namespace orvex::crypto::detail {
 namespace {
@@ -20,6 +21,7 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, ContextDeleter>;
 // failure. EVP copies the IV into the context and never writes the caller's.
 CipherContext NewContext(const EVP_CIPHER* cipher, Direction direction, const AesKey& key,
                          std::span<const std::uint8_t> iv) noexcept {
+  ReleaseLibraryStateAtThreadExit();
   CipherContext context(EVP_CIPHER_CTX_new());
   const int enc = direction == Direction::kEncrypt ? 1 : 0;
   if (context == nullptr || EVP_CipherInit_ex(context.get(), cipher, nullptr, nullptr, nullptr, enc) != 1) {

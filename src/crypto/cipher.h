@@ -1,6 +1,7 @@
 // HMAC-SHA256 (RFC 2104), PBKDF2-HMAC-SHA256 (RFC 8018), AES-256-CBC with
-// PKCS#7 (SP 800-38A) and AES-256-GCM (SP 800-38D) over the platform's crypto
-// backend. Both backends give the same answer for every input, bad input too.
+// PKCS#7 (SP 800-38A) and AES-256-GCM (SP 800-38D) over OpenSSL's libcrypto,
+// the same code in both builds, so they give the same answer for every input,
+// bad input too.
 //
 // Common rules: output vectors are replaced, not appended to, and must not
 // overlap an input; on any failure every output is wiped and emptied (a tag or
@@ -74,8 +75,9 @@ class HmacSha256Stream {
                                  std::span<const std::uint8_t> cipher, const GcmTag& tag,
                                  std::vector<std::uint8_t>& plain);
 
-// Bytes from the operating system's secure random source (BCryptGenRandom's
-// system-preferred RNG, OpenSSL's RAND_bytes); on failure `out` is zeroed.
+// Bytes from OpenSSL's RAND_bytes, whose generator draws its seed from the
+// operating system's secure source (getrandom, CryptGenRandom); on failure
+// `out` is zeroed.
 [[nodiscard]] bool RandomBytes(std::span<std::uint8_t> out) noexcept;
 
 }  // namespace orvex::crypto

@@ -1,5 +1,5 @@
-// The AES operations of cipher.h over a backend's two primitives, and the
-// backend-independent helpers: limits, PKCS#7 padding, wiped buffers.
+// The AES operations of cipher.h over the library's primitives, and the
+// library-independent helpers: limits, PKCS#7 padding, wiped buffers.
 #include <new>
 
 #include "crypto/cipher.h"
@@ -123,7 +123,7 @@ bool AesGcmDecrypt(const AesKey& key, const GcmNonce& nonce, std::span<const std
   detail::WipeAndClear(plain);
   if (!detail::WithinLimit(cipher.size()) || !detail::WithinLimit(aad.size())) return false;
   detail::ResetOutput(plain, cipher.size());
-  GcmTag expected = tag;  // the backends take a writable tag buffer
+  GcmTag expected = tag;  // EVP takes a writable tag buffer
   const bool done = detail::GcmMessage(detail::Direction::kDecrypt, key, nonce, aad, cipher, plain.data(), expected);
   SecureZero(expected.data(), expected.size());
   // No partial or unauthenticated plaintext leaves.

@@ -1,8 +1,7 @@
 // Inside the cipher layer. The public AES operations live once, in
 // cipher_common.cpp: size limits, PKCS#7 padding and its check, output
-// handling and wiping are shared, so both backends accept and refuse exactly
-// the same inputs. A backend (aes_openssl.cpp or aes_cng.cpp) supplies only
-// the two primitives declared at the end.
+// handling and wiping are kept apart from the library, which
+// (aes_openssl.cpp) supplies only the primitives declared at the end.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +14,9 @@
 
 namespace orvex::crypto::detail {
 
-// 4 GiB - 16: every length below it fits CNG's 32-bit ULONG, also after
-// padding, so neither backend has to split a cipher call. Inputs (plaintext,
-// ciphertext, AAD, keys, passwords, salts, derived lengths) above it fail in
-// both backends.
+// 4 GiB - 16: every length below it fits 32 bits, also after padding.
+// Inputs (plaintext, ciphertext, AAD, keys, passwords, salts, derived lengths)
+// above it fail.
 inline constexpr std::size_t kMaxInputSize = 0xFFFFFFF0u;
 
 // Pieces fed to a streaming update call: 1 GiB, a whole number of AES blocks.
@@ -26,14 +24,14 @@ inline constexpr std::size_t kUpdatePiece = std::size_t {1} << 30;
 
 [[nodiscard]] constexpr bool WithinLimit(std::size_t size) noexcept { return size <= kMaxInputSize; }
 
-// PBKDF2 arguments both backends take: at least one iteration, 1 byte or more
+// PBKDF2 arguments taken: at least one iteration, 1 byte or more
 // of output, every length within the limit.
 [[nodiscard]] bool Pbkdf2ArgumentsValid(std::size_t passwordSize, std::size_t saltSize, std::uint32_t iterations,
                                         std::size_t derivedSize) noexcept;
 
 // HMAC fills a key up to the hash block with zero bytes, so an empty key and a
-// single zero byte give the same MAC. Backends get the latter: not every CNG
-// version takes a zero-length secret.
+// single zero byte give the same MAC. The library gets the latter: it reads
+// an empty key at a null address as no key at all.
 [[nodiscard]] std::span<const std::uint8_t> NonEmptyHmacKey(std::span<const std::uint8_t> key) noexcept;
 
 // A heap byte buffer that is wiped before it is released.
@@ -76,13 +74,13 @@ void ResetOutput(std::vector<std::uint8_t>& bytes, std::size_t size);
 
 enum class Direction { kDecrypt, kEncrypt };
 
-// Backend primitive: AES-256-CBC without padding. `in` is a non-empty whole
+// Library primitive: AES-256-CBC without padding. `in` is a non-empty whole
 // number of blocks within the limit; `out` has room for as many bytes. The
 // caller's IV is only read.
 [[nodiscard]] bool CbcBlocks(Direction direction, const AesKey& key, const CbcIv& iv,
                              std::span<const std::uint8_t> in, std::uint8_t* out) noexcept;
 
-// Backend primitive: AES-256-GCM over one whole message, sizes within the
+// Library primitive: AES-256-GCM over one whole message, sizes within the
 // limit. `out` has room for in.size() bytes (null when `in` is empty).
 // Encryption writes `tag`; decryption fails unless `tag` matches, and may have
 // written `out` by then.
@@ -94,7 +92,7 @@ enum class Direction { kDecrypt, kEncrypt };
 
 namespace orvex::crypto::detail {
 
-// Backend primitive: AES-256-GCM decryption of one message in pieces. Update
+// Library primitive: AES-256-GCM decryption of one message in pieces. Update
 // and Finish replace `out` with the plaintext they make ready (Update may hold
 // it back for Finish); Finish fails unless `tag` matches, and `out` is then
 // wiped and empty.

@@ -1,6 +1,6 @@
-// Piecewise AES decryption: CBC composed here over the backend's block
+// Piecewise AES decryption: CBC composed here over the library's block
 // primitive (each piece chains from the last ciphertext block before it), GCM
-// over the backend's piecewise primitive.
+// over the library's piecewise primitive.
 #include "crypto/cipher_stream.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // Decryption of a text too large to hold at once, fed in pieces:
-// AES-256-CBC with PKCS#7 padding, or AES-256-GCM. Both backends answer alike.
+// AES-256-CBC with PKCS#7 padding, or AES-256-GCM.
 //
 // Update's output may trail its input: CBC holds its last block back until
 // Finish, which checks the padding. GCM plaintext is unauthenticated until
@@ -20,7 +20,7 @@ namespace orvex::crypto {
 
 class AesDecryptStream {
  public:
-  // Null when memory is short or the backend cannot start.
+  // Null when memory is short or the library cannot start.
   [[nodiscard]] static std::unique_ptr<AesDecryptStream> Cbc(const AesKey& key, const CbcIv& iv);
   [[nodiscard]] static std::unique_ptr<AesDecryptStream> Gcm(const AesKey& key, const GcmNonce& nonce,
                                                              std::span<const std::uint8_t> aad, const GcmTag& tag);

@@ -1,5 +1,5 @@
 // HMAC-SHA256 and PBKDF2-HMAC-SHA256 through OpenSSL 3's EVP_MAC and EVP_KDF
-// interfaces (Linux build).
+// interfaces.
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
@@ -7,12 +7,14 @@
 
 #include "crypto/cipher.h"
 #include "crypto/cipher_detail.h"
+#include "crypto/openssl_thread.h"
 
 namespace orvex::crypto {
 namespace {
 
 bool DerivePbkdf2(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt,
                   std::uint32_t iterations, std::span<std::uint8_t> derived) noexcept {
+  detail::ReleaseLibraryStateAtThreadExit();
   EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "PBKDF2", nullptr);
   if (kdf == nullptr) return false;
   EVP_KDF_CTX* context = EVP_KDF_CTX_new(kdf);
@@ -56,6 +58,7 @@ struct HmacSha256Stream::State {
 };
 
 HmacSha256Stream::HmacSha256Stream(std::span<const std::uint8_t> key) : state_(std::make_unique<State>()) {
+  detail::ReleaseLibraryStateAtThreadExit();
   if (!detail::WithinLimit(key.size())) return;
   EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
   if (mac == nullptr) return;

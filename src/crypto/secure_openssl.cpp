@@ -1,4 +1,4 @@
-// Memory wiping and the system's random source through OpenSSL (Linux build).
+// Memory wiping and the system's random source through OpenSSL.
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
@@ -6,6 +6,7 @@
 
 #include "crypto/cipher.h"
 #include "crypto/cipher_detail.h"
+#include "crypto/openssl_thread.h"
 
 namespace orvex::crypto {
 
@@ -14,6 +15,7 @@ void SecureZero(void* data, std::size_t size) noexcept {
 }
 
 bool RandomBytes(std::span<std::uint8_t> out) noexcept {
+  detail::ReleaseLibraryStateAtThreadExit();
   // RAND_bytes takes an int count: ask in pieces.
   for (auto rest = out; !rest.empty();) {
     const std::size_t piece = std::min(rest.size(), detail::kUpdatePiece);

@@ -1,5 +1,5 @@
-// Streaming SHA-256 (FIPS 180-4) over the platform's crypto backend: CNG in the
-// Windows build, OpenSSL libcrypto in the Linux build.
+// Streaming SHA-256 (FIPS 180-4) over OpenSSL's libcrypto, which uses the
+// CPU's SHA instructions (or AVX2) where it has them, in both builds.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-// Backend-independent SHA-256 helpers.
+// Library-independent SHA-256 helpers.
 #include <new>
 
 #include "crypto/sha256.h"

@@ -1,7 +1,9 @@
-// SHA-256 through OpenSSL's EVP interface (Linux build).
+// SHA-256 through OpenSSL's EVP interface.
 #include "crypto/sha256.h"
 
 #include <openssl/evp.h>
+
+#include "crypto/openssl_thread.h"
 
 namespace orvex::crypto {
 
@@ -12,6 +14,7 @@ struct Sha256Stream::State {
 };
 
 Sha256Stream::Sha256Stream() : state_(std::make_unique<State>()) {
+  detail::ReleaseLibraryStateAtThreadExit();
   state_->context = EVP_MD_CTX_new();
   (void)Restart();
 }

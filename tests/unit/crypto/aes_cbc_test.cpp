@@ -69,8 +69,8 @@ TEST(AesCbc, Sp800_38a_F26_DecryptsTheVectorBlocks) {
 }
 
 TEST(AesCbc, IvIsUnchangedAcrossRepeatedCalls) {
-  // CNG writes the chaining value into the IV buffer it gets; every call must
-  // still start from the caller's IV, so repeated calls agree.
+  // A cipher call must leave the caller's IV as it was (some libraries write
+  // the chaining value back into it), so repeated calls agree.
   CbcIv iv = kIv;
   std::vector<std::uint8_t> first;
   std::vector<std::uint8_t> second;

@@ -1,4 +1,4 @@
-// PBKDF2-HMAC-SHA256 known answers and the arguments both backends refuse.
+// PBKDF2-HMAC-SHA256 known answers and the arguments it refuses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,7 +44,7 @@ const Pbkdf2Vector kPublished[] = {
 };
 
 // Empty inputs are legal in PBKDF2 and must give the same answer in both
-// backends. No published vector covers them; these values were computed with
+// builds. No published vector covers them; these values were computed with
 // Python's hashlib.pbkdf2_hmac, a third implementation.
 const Pbkdf2Vector kEmptyInputs[] = {
     {"empty password", {}, Text("salt"), 1, "f135c27993baf98773c5cdb40a5706ce6a345cde61b000a67858650cd6a324d7"},

@@ -111,10 +111,7 @@ TEST_P(EntryStreamTest, EntriesComeBackWholeAndDamageNeverReachesTheEnd) {
       const Drained drained = Drain(stream);
       ASSERT_TRUE(drained.ended) << what << ": " << stream.Reason();
       EXPECT_TRUE(drained.bytes == c.bytes) << what;
-      // The gathered GCM of the Windows backend hands an entry over at once.
-      if (p.options.version != 3 || (p.options.flags & kFlagEncrypted) == 0) {
-        EXPECT_LE(drained.largestPiece, kMiB) << what;
-      }
+      EXPECT_LE(drained.largestPiece, kMiB) << what;
       // The whole-entry read agrees.
       std::vector<std::uint8_t> whole;
       EXPECT_TRUE(archive.ReadFile(name, whole)) << what;

@@ -148,6 +148,8 @@ TEST(PackOutOfMemoryTest, StreamingTakesTheSameMemoryWhateverTheEntrySize) {
       {"stored", {.version = 3}, false},
       {"compressed", {.version = 3}, true},
       {"encrypted v1, compressed", {.version = 1, .flags = kFlagEncrypted, .password = u"pw"}, true},
+      {"encrypted v3 with keystream, compressed",
+       {.version = 3, .flags = kFlagEncrypted | kFlagDataKeystream, .password = u"pw"}, true},
   };
   for (const auto& c : cases) {
     const std::u16string path = dir.Write(std::string(c.what) + ".qpk", Build(c.options, content, c.compress));
