@@ -32,9 +32,10 @@ std::set<std::string> Names(const fs::path& folder) {
   return names;
 }
 
-bool HasTemporaryOf(const fs::path& folder, const std::string& name) {
+// A temporary file of the atomic writer (".orvex=N-M") in `folder`.
+bool HasTemporary(const fs::path& folder) {
   for (const std::string& present : Names(folder)) {
-    if (present.starts_with(name + ".tmp")) return true;
+    if (present.starts_with(".orvex=")) return true;
   }
   return false;
 }
@@ -73,10 +74,10 @@ TEST(Interrupt, ASignalDuringARepairCopyCancelsIt) {
     ASSERT_GT(pid, 0);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!HasTemporaryOf(dir.Path() / "game", "big.bin") && std::chrono::steady_clock::now() < deadline) {
+    while (!HasTemporary(dir.Path() / "game") && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const bool copying = HasTemporaryOf(dir.Path() / "game", "big.bin");
+    const bool copying = HasTemporary(dir.Path() / "game");
     ::kill(pid, signal);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
