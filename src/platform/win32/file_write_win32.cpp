@@ -38,19 +38,32 @@ bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
   return true;
 }
 
+// `name` in the held `folder`, as the native calls take it.
+class NameIn {
+ public:
+  NameIn(HANDLE folder, const std::u16string& name) {
+    text_.Buffer = const_cast<PWSTR>(win32::Wide(name));
+    text_.Length = static_cast<USHORT>(name.size() * sizeof(char16_t));
+    text_.MaximumLength = text_.Length;
+    InitializeObjectAttributes(&attributes_, &text_, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  }
+  NameIn(const NameIn&) = delete;
+  NameIn& operator=(const NameIn&) = delete;
+  [[nodiscard]] OBJECT_ATTRIBUTES* Get() noexcept { return &attributes_; }
+
+ private:
+  UNICODE_STRING text_ {};
+  OBJECT_ATTRIBUTES attributes_ {};
+};
+
 // Opens `name` in the held `folder`; the Win32 error code, 0 on success.
 DWORD OpenIn(HANDLE folder, const std::u16string& name, ACCESS_MASK access, ULONG share, ULONG disposition,
              ULONG options, HANDLE& opened) {
   opened = INVALID_HANDLE_VALUE;
-  UNICODE_STRING text;
-  text.Buffer = const_cast<PWSTR>(win32::Wide(name));
-  text.Length = static_cast<USHORT>(name.size() * sizeof(char16_t));
-  text.MaximumLength = text.Length;
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, nullptr);
+  NameIn object(folder, name);
   IO_STATUS_BLOCK io {};
   HANDLE handle = nullptr;
-  const NTSTATUS status = NtCreateFile(&handle, access, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+  const NTSTATUS status = NtCreateFile(&handle, access, object.Get(), &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
                                        disposition, options, nullptr, 0);
   if (status < 0) return RtlNtStatusToDosError(status);
   opened = handle;
@@ -197,14 +210,13 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
       made = code == 0;
     }
     if (code == 0) {
-      BY_HANDLE_FILE_INFORMATION info {};
-      const bool known = GetFileInformationByHandle(next, &info) != 0;
-      if (!known) code = GetLastError();
-      if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        state.Hold(next, made);
-        return known ? Blocked(WriteObstacle::kLink, ERROR_CANT_ACCESS_FILE) : Failed(code);
-      }
+      // Held now, the name can no longer be renamed or removed.
       state.Hold(next, made);
+      BY_HANDLE_FILE_INFORMATION info {};
+      if (!GetFileInformationByHandle(next, &info)) return Failed(LastSystemError());
+      if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return Blocked(WriteObstacle::kLink, ERROR_CANT_ACCESS_FILE);
+      }
       continue;
     }
     DWORD kindCode = 0;

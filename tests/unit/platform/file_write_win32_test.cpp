@@ -170,19 +170,34 @@ TEST(AtomicFileWriterWin32, HeldFoldersCannotBeMovedAway) {
   EXPECT_TRUE(MoveFileW(W(dir.Join("data")), W(dir.Join("moved")))) << "released once the write is done";
 }
 
+// Whether a handle opened on `link` without following it holds the link
+// itself, as Windows does. Wine 8 makes folder links (as its own system's
+// links) but opens their destination even when told not to follow.
+bool OpensLinksUnfollowed(const std::u16string& link) {
+  HANDLE handle = CreateFileW(W(link), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info {};
+  const bool held = GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  CloseHandle(handle);
+  return held;
+}
+
 // A junction (or a folder link) on the way is met, never followed. Wine 8
-// makes neither; there the walk's rows above and the held folders stand for it.
+// makes no junction, and opens a folder link's destination even when told not
+// to follow it; there the walk's rows above and the held folders stand for it.
 TEST(AtomicFileWriterWin32, AJunctionOnTheWayIsMet) {
   test::TempDir dir;
   dir.MakeFolder("outside");
   dir.MakeFolder("base/link");
-  if (!MakeJunction(dir.Join("base\\link"), dir.Join("outside"))) {
-    RemoveDirectoryW(W(dir.Join("base\\link")));
-    if (!CreateSymbolicLinkW(W(dir.Join("base\\link")), W(dir.Join("outside")), SYMBOLIC_LINK_FLAG_DIRECTORY) ||
-        (GetFileAttributesW(W(dir.Join("base\\link"))) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+  const std::u16string link = dir.Join("base\\link");
+  if (!MakeJunction(link, dir.Join("outside"))) {
+    RemoveDirectoryW(W(link));
+    if (!CreateSymbolicLinkW(W(link), W(dir.Join("outside")), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
       GTEST_SKIP() << "this system makes neither junctions nor folder links";
     }
   }
+  if (!OpensLinksUnfollowed(link)) GTEST_SKIP() << "this system follows links it is told not to follow";
   AtomicFileWriter writer;
   const std::vector<std::u16string> parts = {u"link", u"a.pak"};
   EXPECT_FALSE(writer.CheckBelow(dir.Join("base"), parts));
