@@ -179,6 +179,8 @@ class MainWindow {
   // read is told and gives false.
   bool BeginListRun(std::u16string& listPath);
   void WriteRunHeader(std::u16string modeText, std::u16string secondLine, const std::u16string& listPath);
+  // The threads a run over the hashed list hashes on.
+  [[nodiscard]] unsigned HashThreadCount() const;
   // Menus, title and status of a run that starts; makes workerChannel.
   void EnterRunningState(std::u16string_view statusText);
   // The worker could not start: the window is idle again and says so.

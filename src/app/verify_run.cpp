@@ -16,6 +16,7 @@
 #include "config/settings_text.h"
 #include "platform/clock.h"
 #include "verify/entry_verify.h"
+#include "verify/ordered_run.h"
 
 namespace orvex::app {
 namespace {
@@ -30,26 +31,32 @@ struct VerifyJob {
   std::shared_ptr<WorkerChannel> channel;
   verify::HashList list;
   std::u16string baseFolder;
+  unsigned threads = 1;
 };
 
+// Files are hashed on `job.threads` threads while this one posts their results
+// in list order: each file's start once the log waits for it, the byte
+// progress of that file only, then its result.
 void RunVerify(const VerifyJob& job) {
   WorkerChannel& channel = *job.channel;
   const auto total = static_cast<std::int32_t>(job.list.entries.size());
   std::int32_t failures = 0;
-  verify::FileHasher hasher;
-  const verify::ProgressCallback onBytes = [&channel](std::uint64_t done, std::uint64_t size) {
+  std::int32_t posted = 0;
+  bool ended = false;  // the window is closing, or the done message has gone
+  if (total > 0 && !BeginFile(channel, WM_VERIFY_FILE_START, WM_VERIFY_DONE, 0, total)) return;
+  verify::OrderedRunOptions options;
+  options.jobs = job.threads;
+  options.nextFileProgress = [&channel](std::uint64_t done, std::uint64_t size) {
     channel.PostIfRoom(WM_VERIFY_FILE_PROGRESS, ByteProgress {done, size});
   };
-  for (std::int32_t i = 0; i < total; ++i) {
-    if (!BeginFile(channel, WM_VERIFY_FILE_START, WM_VERIFY_DONE, i, total)) return;
-    verify::FileResult result =
-        verify::VerifyListEntry(job.list, job.baseFolder, static_cast<std::size_t>(i), hasher, onBytes);
+  options.stopRequested = [&] { return ended ? verify::RunStop::kNow : WorkerRunStop(channel); };
+  verify::VerifyInListOrder(job.list, job.baseFolder, options, [&](verify::FileResult&& result) {
     if (!result.IsOk()) ++failures;
-    if (!channel.PostReliably(WM_VERIFY_FILE_RESULT, std::make_unique<verify::FileResult>(std::move(result)))) {
-      return;
-    }
-  }
-  channel.PostDone(WM_VERIFY_DONE, static_cast<WPARAM>(failures));
+    ended = !channel.PostReliably(WM_VERIFY_FILE_RESULT, std::make_unique<verify::FileResult>(std::move(result))) ||
+            (++posted < total && !BeginFile(channel, WM_VERIFY_FILE_START, WM_VERIFY_DONE, posted, total));
+  });
+  if (ended) return;
+  channel.PostDone(WM_VERIFY_DONE, static_cast<WPARAM>(posted == total ? failures : kDoneCancelled));
 }
 
 DWORD WINAPI VerifyThreadProc(void* parameter) {
@@ -87,6 +94,8 @@ void MainWindow::WriteRunHeader(std::u16string modeText, std::u16string secondLi
   for (const std::u16string& line : RunHeaderLines(header)) AddInfoLine(line);
 }
 
+unsigned MainWindow::HashThreadCount() const { return verify::DefaultJobCount(); }
+
 void MainWindow::EnterRunningState(std::u16string_view statusText) {
   isRunning = true;
   ResetEvent(cancelEvent.get());
@@ -114,7 +123,7 @@ void MainWindow::StartVerify() {
   WriteRunHeader(Text(place::kVerifyStartLog), Text(place::kVerifyCompareLog), listPath);
   // The worker's own copy of the list is made first: a list too large to copy
   // fails here, before the window has changed into its running state.
-  auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, hashList, baseFolder});
+  auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, hashList, baseFolder, HashThreadCount()});
 
   EnterRunningState(Text(place::kVerifyStartStatus));
   if (workerChannel) {

@@ -19,6 +19,16 @@ struct RunCounters {
   std::atomic<std::uint64_t> bytesHashed {0};
 };
 
+// A caller's wish to end a run before the list's end.
+enum class RunStop {
+  kNone,
+  // The result handed over next is still hashed to its end and handed over;
+  // then the run ends.
+  kAfterNext,
+  // No further result is handed over.
+  kNow,
+};
+
 struct OrderedRunOptions {
   // Threads that hash; 1 hashes on the calling thread. More threads than
   // entries are never started.
@@ -28,6 +38,16 @@ struct OrderedRunOptions {
   // Called on the calling thread between results and at least every 100 ms
   // while it waits for one, e.g. to redraw a progress line.
   std::function<void()> onPulse;
+  // Byte progress of the file whose result is handed over next, called on
+  // the thread that hashes it (at most every 50 ms per file). A file's
+  // reports come after its predecessor's result has been handed over and
+  // before its own result.
+  ProgressCallback nextFileProgress;
+  // Asked on the calling thread after every result and at least every 100 ms.
+  // Once it asks for a stop, no further entry is started and files whose
+  // results are no longer wanted are given up part-way; the run then returns
+  // normally, having handed over the results of a first part of the list.
+  std::function<RunStop()> stopRequested;
 };
 
 using ResultSink = std::function<void(FileResult&& result)>;
