@@ -16,6 +16,7 @@
 #include "config/settings_text.h"
 #include "platform/clock.h"
 #include "verify/entry_verify.h"
+#include "verify/hash_threads.h"
 #include "verify/ordered_run.h"
 
 namespace orvex::app {
@@ -94,7 +95,7 @@ void MainWindow::WriteRunHeader(std::u16string modeText, std::u16string secondLi
   for (const std::u16string& line : RunHeaderLines(header)) AddInfoLine(line);
 }
 
-unsigned MainWindow::HashThreadCount() const { return verify::DefaultJobCount(); }
+unsigned MainWindow::HashThreadCount() const { return verify::HashThreadsFor(baseFolder, userConfig.hashThreads); }
 
 void MainWindow::EnterRunningState(std::u16string_view statusText) {
   isRunning = true;

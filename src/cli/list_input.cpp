@@ -3,20 +3,20 @@
 
 #include "text/path_text.h"
 #include "text/utf.h"
+#include "verify/hash_threads.h"
 
 namespace orvex::cli {
 namespace {
 
-constexpr unsigned kMaxJobs = 256;
-
 std::optional<unsigned> ParseJobs(const std::u16string& value) {
+  if (value == u"auto") return 0u;
   if (value.empty() || value.size() > 3) return std::nullopt;
   unsigned jobs = 0;
   for (const char16_t c : value) {
     if (c < u'0' || c > u'9') return std::nullopt;
     jobs = jobs * 10 + static_cast<unsigned>(c - u'0');
   }
-  if (jobs == 0 || jobs > kMaxJobs) return std::nullopt;
+  if (jobs == 0 || jobs > verify::kMaxForcedThreads) return std::nullopt;
   return jobs;
 }
 
@@ -45,7 +45,7 @@ std::u16string ListFolder(const std::u16string& listPath) {
 CommandOption JobsOption(unsigned& jobs) {
   return {u"--jobs", "a number", [&jobs](const std::u16string& value) -> std::optional<std::string> {
             const auto parsed = ParseJobs(value);
-            if (!parsed) return "'" + text::Utf16ToUtf8(value) + "' is no whole number from 1 to 256";
+            if (!parsed) return "'" + text::Utf16ToUtf8(value) + "' is no whole number from 1 to 256, nor auto";
             jobs = *parsed;
             return std::nullopt;
           }};

@@ -24,7 +24,8 @@ namespace orvex::cli {
 // The folder that holds the list ("." for a bare file name).
 [[nodiscard]] std::u16string ListFolder(const std::u16string& listPath);
 
-// "--jobs N": a whole number from 1 to 256 into `jobs`.
+// "--jobs N": a whole number from 1 to 256 into `jobs`, or "auto" as 0: chosen
+// for the drive by HashThreadsFor.
 [[nodiscard]] CommandOption JobsOption(unsigned& jobs);
 
 // The ordered run's options over a list on `jobs` threads, with the progress

@@ -267,6 +267,4 @@ void VerifyInListOrder(const HashList& list, const std::u16string& baseFolder, c
   VerifyOnThisThread(list, baseFolder, options, sink);
 }
 
-unsigned DefaultJobCount() noexcept { return std::max(1u, std::thread::hardware_concurrency()); }
-
 }  // namespace orvex::verify

@@ -60,7 +60,4 @@ using ResultSink = std::function<void(FileResult&& result)>;
 void VerifyInListOrder(const HashList& list, const std::u16string& baseFolder, const OrderedRunOptions& options,
                        const ResultSink& sink);
 
-// The thread count `--jobs` takes when none is given: one per processor.
-[[nodiscard]] unsigned DefaultJobCount() noexcept;
-
 }  // namespace orvex::verify
