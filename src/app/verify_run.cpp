@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/fixed_texts.h"
+#include "app/list_worker.h"
 #include "app/local_clock.h"
 #include "app/main_window.h"
 #include "app/run_text.h"
@@ -17,7 +18,6 @@
 #include "platform/clock.h"
 #include "verify/entry_verify.h"
 #include "verify/hash_threads.h"
-#include "verify/ordered_run.h"
 
 namespace orvex::app {
 namespace {
@@ -35,29 +35,14 @@ struct VerifyJob {
   unsigned threads = 1;
 };
 
-// Files are hashed on `job.threads` threads while this one posts their results
-// in list order: each file's start once the log waits for it, the byte
-// progress of that file only, then its result.
 void RunVerify(const VerifyJob& job) {
   WorkerChannel& channel = *job.channel;
-  const auto total = static_cast<std::int32_t>(job.list.entries.size());
-  std::int32_t failures = 0;
-  std::int32_t posted = 0;
-  bool ended = false;  // the window is closing, or the done message has gone
-  if (total > 0 && !BeginFile(channel, WM_VERIFY_FILE_START, WM_VERIFY_DONE, 0, total)) return;
-  verify::OrderedRunOptions options;
-  options.jobs = job.threads;
-  options.nextFileProgress = [&channel](std::uint64_t done, std::uint64_t size) {
-    channel.PostIfRoom(WM_VERIFY_FILE_PROGRESS, ByteProgress {done, size});
-  };
-  options.stopRequested = [&] { return ended ? verify::RunStop::kNow : WorkerRunStop(channel); };
-  verify::VerifyInListOrder(job.list, job.baseFolder, options, [&](verify::FileResult&& result) {
-    if (!result.IsOk()) ++failures;
-    ended = !channel.PostReliably(WM_VERIFY_FILE_RESULT, std::make_unique<verify::FileResult>(std::move(result))) ||
-            (++posted < total && !BeginFile(channel, WM_VERIFY_FILE_START, WM_VERIFY_DONE, posted, total));
-  });
-  if (ended) return;
-  channel.PostDone(WM_VERIFY_DONE, static_cast<WPARAM>(posted == total ? failures : kDoneCancelled));
+  RunListWorker(channel, WM_VERIFY_DONE, job.list, job.baseFolder, job.threads,
+                [&channel](verify::FileResult&& result, bool& failed) {
+                  failed = !result.IsOk();
+                  return channel.PostReliably(WM_VERIFY_FILE_RESULT,
+                                              std::make_unique<verify::FileResult>(std::move(result)));
+                });
 }
 
 DWORD WINAPI VerifyThreadProc(void* parameter) {
