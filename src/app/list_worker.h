@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/worker_channel.h"
@@ -20,9 +22,20 @@ namespace orvex::app {
 // is closing).
 using ListResultPoster = std::function<bool(verify::FileResult&& result, bool& failed)>;
 
-// Runs `list` on `threads` hashing threads and ends with `doneMessage`: the
-// failed files' count, or cancelled when a cancel stopped it before the end.
-// Nothing is posted once the window closes.
+struct ListRunMessages {
+  UINT start;     // each file's start (a FileStartInfo)
+  UINT done;      // the run's end
+  bool progress;  // the awaited file's bytes as WM_VERIFY_FILE_PROGRESS
+};
+
+// Runs `list` on `threads` hashing threads. The failed files' count once
+// every result has been posted; nothing when the run ended before (the window
+// closing: nothing more is posted; a cancel: the done message has said so).
+[[nodiscard]] std::optional<std::int32_t> RunListInOrder(WorkerChannel& channel, const ListRunMessages& messages,
+                                                         const verify::HashList& list, const std::u16string& baseFolder,
+                                                         unsigned threads, const ListResultPoster& post);
+
+// The same, ended with `doneMessage` carrying the failed files' count.
 void RunListWorker(WorkerChannel& channel, UINT doneMessage, const verify::HashList& list,
                    const std::u16string& baseFolder, unsigned threads, const ListResultPoster& post);
 
