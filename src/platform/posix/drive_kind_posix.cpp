@@ -4,7 +4,9 @@
 #include <sys/sysmacros.h>
 #include <sys/vfs.h>
 
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -35,6 +37,13 @@ bool IsNetworkFileSystem(const std::string& path) {
   return false;
 }
 
+// A virtual machine's paravirtual disk says "rotational" unless its host was
+// told otherwise, whatever backs it: its flag tells nothing.
+bool IsParavirtualDisk(const std::string& device) {
+  char resolved[PATH_MAX];
+  return realpath(device.c_str(), resolved) != nullptr && std::string(resolved).find("/virtio") != std::string::npos;
+}
+
 // "0" or "1" from a queue's rotational flag; nothing when it cannot be read.
 std::string ReadFlag(const std::string& path) {
   std::ifstream file(path);
@@ -53,6 +62,7 @@ DriveKind QueryDriveKind(const std::u16string& folder) {
   // A whole disk has its queue; a partition's queue is its disk's, one level up.
   const std::string device =
       "/sys/dev/block/" + std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
+  if (IsParavirtualDisk(device)) return DriveKind::kUnknown;
   std::string flag = ReadFlag(device + "/queue/rotational");
   if (flag.empty()) flag = ReadFlag(device + "/../queue/rotational");
   if (flag == "1") return DriveKind::kSeekPenalty;
