@@ -188,6 +188,8 @@ class MainWindow {
   // A repair's run over the list from its opened source, on a worker.
   void StartRepairRun(std::unique_ptr<RepairJob> job, const std::u16string& sourcePath);
   void WriteRunHeader(std::u16string modeText, std::u16string secondLine, const std::u16string& listPath);
+  // The threads a run over the hashed list hashes on.
+  [[nodiscard]] unsigned HashThreadCount() const;
   // Menus, title and status of a run that starts; makes workerChannel.
   void EnterRunningState(std::u16string_view statusText);
   // The worker could not start: the window is idle again and says so.

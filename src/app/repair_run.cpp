@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "app/list_worker.h"
 #include "app/main_window.h"
 #include "app/pack_password.h"
 #include "app/repair_dialogs.h"
@@ -31,6 +32,7 @@ struct RepairJob {
   std::u16string baseFolder;
   std::unique_ptr<pack::PackArchive> pack;
   repair::RepairSource source;
+  unsigned threads = 1;
 };
 
 // A pack being opened, shared by the window and the worker that opens it;
@@ -54,45 +56,46 @@ constexpr std::u16string_view kOpeningStatus = u"Opening the pack...";
 constexpr std::u16string_view kRepairModeLog = u"Repair mode: broken and missing files put back from a source.";
 constexpr std::u16string_view kSourceNotOpened = u"The source cannot be opened: ";
 
+// The verified result of entry `index`; a failed one is put back first. Posts
+// the report; false when the window is closing.
+bool RepairAndReport(WorkerChannel& channel, repair::EntryRepairer& repairer, std::int32_t index, std::int32_t total,
+                     verify::FileResult&& verified, const verify::ProgressCallback& onCopied, bool& failed) {
+  auto report = std::make_unique<RepairReport>();
+  report->after = std::move(verified);
+  // A file put back for an earlier entry counts as repaired for this one too.
+  if (!report->after.IsOk() || repairer.WroteFileOf(static_cast<std::size_t>(index))) {
+    if (!channel.PostReliably(WM_REPAIR_COPY_START, std::make_unique<FileStartInfo>(FileStartInfo {index, total}))) {
+      return false;
+    }
+    const std::u16string path = report->after.relativePath;
+    channel.SetWriting(true);
+    repair::RepairResult result = repairer.Repair(static_cast<std::size_t>(index), std::move(report->after), onCopied);
+    channel.SetWriting(false);
+    report->lines = repair::RepairLines(path, result);
+    report->repaired = result.Repaired();
+    report->after = std::move(result.after);
+  }
+  failed = !report->after.IsOk();
+  return channel.PostReliably(WM_REPAIR_RESULT, std::move(report));
+}
+
 void RunRepair(const RepairJob& job) {
   WorkerChannel& channel = *job.channel;
   const auto total = static_cast<std::int32_t>(job.list.entries.size());
-  std::int32_t failures = 0;
   std::atomic<bool> stop {false};
-  verify::FileHasher hasher;
   repair::EntryRepairer repairer(job.list, job.baseFolder, job.source, false);
   repairer.SetCancelFlag(&stop);
-  const verify::ProgressCallback onBytes = [&channel](std::uint64_t done, std::uint64_t size) {
-    channel.PostIfRoom(WM_VERIFY_FILE_PROGRESS, ByteProgress {done, size});
-  };
   // A copy stops part-way for a cancel or the window's close; its target then
   // stays as it was.
   const verify::ProgressCallback onCopied = [&](std::uint64_t done, std::uint64_t size) {
     if (channel.CancelRequested() || channel.Closing()) stop = true;
-    onBytes(done, size);
+    channel.PostIfRoom(WM_VERIFY_FILE_PROGRESS, ByteProgress {done, size});
   };
-  for (std::int32_t i = 0; i < total; ++i) {
-    if (!BeginFile(channel, WM_VERIFY_FILE_START, WM_REPAIR_DONE, i, total)) return;
-    const auto index = static_cast<std::size_t>(i);
-    auto report = std::make_unique<RepairReport>();
-    report->after = verify::VerifyListEntry(job.list, job.baseFolder, index, hasher, onBytes);
-    // A file put back for an earlier entry counts as repaired for this one too.
-    if (!report->after.IsOk() || repairer.WroteFileOf(index)) {
-      if (!channel.PostReliably(WM_REPAIR_COPY_START, std::make_unique<FileStartInfo>(FileStartInfo {i, total}))) {
-        return;
-      }
-      const std::u16string path = report->after.relativePath;
-      channel.SetWriting(true);
-      repair::RepairResult result = repairer.Repair(index, std::move(report->after), onCopied);
-      channel.SetWriting(false);
-      report->lines = repair::RepairLines(path, result);
-      report->repaired = result.Repaired();
-      report->after = std::move(result.after);
-    }
-    if (!report->after.IsOk()) ++failures;
-    if (!channel.PostReliably(WM_REPAIR_RESULT, std::move(report))) return;
-  }
-  channel.PostDone(WM_REPAIR_DONE, static_cast<WPARAM>(failures));
+  std::int32_t index = 0;
+  RunListWorker(channel, WM_REPAIR_DONE, job.list, job.baseFolder, job.threads,
+                [&](verify::FileResult&& verified, bool& failed) {
+                  return RepairAndReport(channel, repairer, index++, total, std::move(verified), onCopied, failed);
+                });
 }
 
 DWORD WINAPI RepairThreadProc(void* parameter) {
@@ -218,6 +221,7 @@ void MainWindow::StartRepairRun(std::unique_ptr<RepairJob> job, const std::u16st
   WriteRunHeader(std::u16string(kRepairModeLog), u"[Source] " + sourcePath, listPath);
   job->list = hashList;
   job->baseFolder = baseFolder;
+  job->threads = HashThreadCount();
 
   EnterRunningState(kRepairStatus);
   if (workerChannel) {

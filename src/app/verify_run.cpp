@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/fixed_texts.h"
+#include "app/list_worker.h"
 #include "app/local_clock.h"
 #include "app/main_window.h"
 #include "app/run_text.h"
@@ -16,6 +17,7 @@
 #include "config/settings_text.h"
 #include "platform/clock.h"
 #include "verify/entry_verify.h"
+#include "verify/hash_threads.h"
 
 namespace orvex::app {
 namespace {
@@ -30,26 +32,17 @@ struct VerifyJob {
   std::shared_ptr<WorkerChannel> channel;
   verify::HashList list;
   std::u16string baseFolder;
+  unsigned threads = 1;
 };
 
 void RunVerify(const VerifyJob& job) {
   WorkerChannel& channel = *job.channel;
-  const auto total = static_cast<std::int32_t>(job.list.entries.size());
-  std::int32_t failures = 0;
-  verify::FileHasher hasher;
-  const verify::ProgressCallback onBytes = [&channel](std::uint64_t done, std::uint64_t size) {
-    channel.PostIfRoom(WM_VERIFY_FILE_PROGRESS, ByteProgress {done, size});
-  };
-  for (std::int32_t i = 0; i < total; ++i) {
-    if (!BeginFile(channel, WM_VERIFY_FILE_START, WM_VERIFY_DONE, i, total)) return;
-    verify::FileResult result =
-        verify::VerifyListEntry(job.list, job.baseFolder, static_cast<std::size_t>(i), hasher, onBytes);
-    if (!result.IsOk()) ++failures;
-    if (!channel.PostReliably(WM_VERIFY_FILE_RESULT, std::make_unique<verify::FileResult>(std::move(result)))) {
-      return;
-    }
-  }
-  channel.PostDone(WM_VERIFY_DONE, static_cast<WPARAM>(failures));
+  RunListWorker(channel, WM_VERIFY_DONE, job.list, job.baseFolder, job.threads,
+                [&channel](verify::FileResult&& result, bool& failed) {
+                  failed = !result.IsOk();
+                  return channel.PostReliably(WM_VERIFY_FILE_RESULT,
+                                              std::make_unique<verify::FileResult>(std::move(result)));
+                });
 }
 
 DWORD WINAPI VerifyThreadProc(void* parameter) {
@@ -87,6 +80,8 @@ void MainWindow::WriteRunHeader(std::u16string modeText, std::u16string secondLi
   for (const std::u16string& line : RunHeaderLines(header)) AddInfoLine(line);
 }
 
+unsigned MainWindow::HashThreadCount() const { return verify::HashThreadsFor(baseFolder, userConfig.hashThreads); }
+
 void MainWindow::EnterRunningState(std::u16string_view statusText) {
   isRunning = true;
   ResetEvent(cancelEvent.get());
@@ -114,7 +109,7 @@ void MainWindow::StartVerify() {
   WriteRunHeader(Text(place::kVerifyStartLog), Text(place::kVerifyCompareLog), listPath);
   // The worker's own copy of the list is made first: a list too large to copy
   // fails here, before the window has changed into its running state.
-  auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, hashList, baseFolder});
+  auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, hashList, baseFolder, HashThreadCount()});
 
   EnterRunningState(Text(place::kVerifyStartStatus));
   if (workerChannel) {

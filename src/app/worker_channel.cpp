@@ -48,8 +48,9 @@ void WorkerChannel::ReleaseSlot() noexcept {
 
 bool WorkerChannel::ReportDue() noexcept {
   const std::uint64_t now = platform::TickMilliseconds();
-  if (lastReport_ != 0 && now - lastReport_ < kReportIntervalMs) return false;
-  lastReport_ = now;
+  const std::uint64_t last = lastReport_.load();
+  if (last != 0 && now - last < kReportIntervalMs) return false;
+  lastReport_.store(now);
   return true;
 }
 

@@ -90,7 +90,8 @@ class WorkerChannel {
   UniqueHandle slotFreed_;
   std::atomic<bool> closing_ {false};
   std::atomic<bool> writing_ {false};
-  std::uint64_t lastReport_ = 0;  // the worker's own
+  // Progress may come from any of a run's hashing threads, one file at a time.
+  std::atomic<std::uint64_t> lastReport_ {0};
   mutable std::mutex failureLock_;
   std::u16string failure_;
 };

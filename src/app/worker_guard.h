@@ -13,6 +13,7 @@
 
 #include "app/window_messages.h"
 #include "app/worker_channel.h"
+#include "verify/ordered_run.h"
 
 namespace orvex::app {
 
@@ -37,6 +38,15 @@ inline bool BeginFile(WorkerChannel& channel, UINT startMessage, UINT doneMessag
   if (!channel.PostReliably(startMessage, std::make_unique<FileStartInfo>(FileStartInfo {index, total}))) return false;
   BeforeEachFile(index);
   return true;
+}
+
+// The ordered run's stop for a worker: at once when the window closes; after
+// the file the log waits for when a cancel was asked for, so that the file
+// shown as under way still reports.
+inline verify::RunStop WorkerRunStop(const WorkerChannel& channel) {
+  if (channel.Closing()) return verify::RunStop::kNow;
+  if (channel.CancelRequested()) return verify::RunStop::kAfterNext;
+  return verify::RunStop::kNone;
 }
 
 template <typename Work>

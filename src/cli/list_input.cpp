@@ -6,20 +6,20 @@
 #include "platform/interrupt.h"
 #include "text/path_text.h"
 #include "text/utf.h"
+#include "verify/hash_threads.h"
 
 namespace orvex::cli {
 namespace {
 
-constexpr unsigned kMaxJobs = 256;
-
 std::optional<unsigned> ParseJobs(const std::u16string& value) {
+  if (value == u"auto") return 0u;
   if (value.empty() || value.size() > 3) return std::nullopt;
   unsigned jobs = 0;
   for (const char16_t c : value) {
     if (c < u'0' || c > u'9') return std::nullopt;
     jobs = jobs * 10 + static_cast<unsigned>(c - u'0');
   }
-  if (jobs == 0 || jobs > kMaxJobs) return std::nullopt;
+  if (jobs == 0 || jobs > verify::kMaxForcedThreads) return std::nullopt;
   return jobs;
 }
 
@@ -66,7 +66,7 @@ int StopForInterrupt(std::string_view command, const CliIo& io) {
 CommandOption JobsOption(unsigned& jobs) {
   return {u"--jobs", "a number", [&jobs](const std::u16string& value) -> std::optional<std::string> {
             const auto parsed = ParseJobs(value);
-            if (!parsed) return "'" + text::Utf16ToUtf8(value) + "' is no whole number from 1 to 256";
+            if (!parsed) return "'" + text::Utf16ToUtf8(value) + "' is no whole number from 1 to 256, nor auto";
             jobs = *parsed;
             return std::nullopt;
           }};
@@ -75,7 +75,10 @@ CommandOption JobsOption(unsigned& jobs) {
 ListRunProgress::ListRunProgress(const verify::HashList& list, unsigned jobs, const CliIo& io)
     : list_(list), line_(io) {
   options_.jobs = jobs;
-  options_.cancel = &platform::InterruptFlag();
+  // An interrupt hands nothing more over; the command then stops.
+  options_.stopRequested = [] {
+    return platform::InterruptFlag().load() ? verify::RunStop::kNow : verify::RunStop::kNone;
+  };
   if (!io.errIsTerminal) return;
   options_.counters = &counters_;
   options_.onPulse = [this] {

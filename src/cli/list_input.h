@@ -34,7 +34,8 @@ namespace orvex::cli {
 // gives the exit status. Whatever was being written has been left as it was.
 [[nodiscard]] int StopForInterrupt(std::string_view command, const CliIo& io);
 
-// "--jobs N": a whole number from 1 to 256 into `jobs`.
+// "--jobs N": a whole number from 1 to 256 into `jobs`, or "auto" as 0: chosen
+// for the drive by HashThreadsFor.
 [[nodiscard]] CommandOption JobsOption(unsigned& jobs);
 
 // The ordered run's options over a list on `jobs` threads, with the progress

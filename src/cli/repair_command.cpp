@@ -12,6 +12,7 @@
 #include "repair/entry_repair.h"
 #include "repair/repair_text.h"
 #include "text/path_text.h"
+#include "verify/hash_threads.h"
 #include "verify/ordered_run.h"
 #include "verify/report_text.h"
 
@@ -33,8 +34,9 @@ constexpr std::string_view kRepairUsage =
     "                        folder of LIST.\n"
     "  --dry-run             Check the source and report what would be repaired;\n"
     "                        write nothing.\n"
-    "  --jobs N              Verify on N threads (1 to 256); default: one per\n"
-    "                        processor.\n"
+    "  --jobs N              Verify on N threads (1 to 256); default auto: one per\n"
+    "                        processor (at most 8), one on a spinning disk or a\n"
+    "                        network share.\n"
     "  --password-file FILE  An encrypted pack's password, from the first line of\n"
     "                        FILE; otherwise the variable QPK_PASSWORD, otherwise a\n"
     "                        prompt on the terminal. Never on the command line.\n"
@@ -53,7 +55,7 @@ struct RepairArgs {
   std::u16string source;
   std::optional<std::u16string> baseFolder;
   bool dryRun = false;
-  unsigned jobs = verify::DefaultJobCount();
+  unsigned jobs = 0;  // auto
   std::u16string passwordFile;
   std::optional<std::u16string> jsonTarget;
 };
@@ -125,7 +127,7 @@ struct RunTotals {
 RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& baseFolder,
                           const repair::RepairSource& source, const RepairArgs& args, OutputBuffer* out,
                           report::JsonReport* json, const CliIo& io) {
-  ListRunProgress run(list, args.jobs, io);
+  ListRunProgress run(list, verify::HashThreadsFor(baseFolder, args.jobs), io);
   const std::size_t total = list.entries.size();
   const verify::ProgressCallback copyProgress = [&](std::uint64_t done, std::uint64_t size) {
     run.Line().BytesDone(done, size);

@@ -73,6 +73,7 @@ void PrintSettings(const LoadedConfiguration& loaded, const std::u16string& base
       {u"MessageFilePath", user.messageFilePath},
       {u"MemoBgColor", Color(user.memoBgColor)},
       {u"MemoTextColor", Color(user.memoTextColor)},
+      {u"HashThreads", Decimal(static_cast<std::int32_t>(user.hashThreads))},
       {config::kUserConfigFileName, Origin(loaded.origins.userConfig)},
       {config::kGuiTextFileName, Origin(loaded.origins.guiTexts)},
       {config::kMessageTextFileName, Origin(loaded.origins.messageTexts)},

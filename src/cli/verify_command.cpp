@@ -18,6 +18,7 @@
 #include "tools/result_compare.h"
 #include "verify/extra_files.h"
 #include "verify/hash_list.h"
+#include "verify/hash_threads.h"
 #include "verify/ordered_run.h"
 #include "verify/report_text.h"
 
@@ -31,7 +32,9 @@ constexpr std::string_view kVerifyUsage =
     "and prints OK, broken and missing files with a summary line, in list order.\n"
     "  --base DIR    The folder the paths are relative to; default: the folder\n"
     "                of LIST.\n"
-    "  --jobs N      Hash on N threads (1 to 256); default: one per processor.\n"
+    "  --jobs N      Hash on N threads (1 to 256); default auto: one per\n"
+    "                processor (at most 8), one on a spinning disk or a\n"
+    "                network share.\n"
     "                The output is the same for every N.\n"
     "  --extra       Also report every file below DIR that LIST does not name\n"
     "                (LIST itself excepted) as an [EXTRA] line, with a count.\n"
@@ -51,7 +54,7 @@ constexpr std::string_view kVerifyUsage =
 struct VerifyArgs {
   std::u16string listPath;
   std::optional<std::u16string> baseFolder;
-  unsigned jobs = verify::DefaultJobCount();
+  unsigned jobs = 0;  // auto
   bool extra = false;
   bool strict = false;
   std::optional<std::u16string> jsonTarget;
@@ -94,7 +97,7 @@ void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex veri
 verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16string& baseFolder,
                                    const VerifyArgs& args, OutputBuffer* out, report::JsonReport* json,
                                    std::vector<verify::FileResult>* kept, const CliIo& io) {
-  ListRunProgress run(list, args.jobs, io);
+  ListRunProgress run(list, verify::HashThreadsFor(baseFolder, args.jobs), io);
   verify::VerifySummary summary;
   verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& result) {
     run.Advance();

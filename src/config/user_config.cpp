@@ -22,6 +22,16 @@ void TakePresent(const IniDocument& ini, std::u16string_view section, std::u16st
   if (const std::u16string* value = ini.Find(section, key)) field = *value;
 }
 
+// A decimal value within `low` to `high`, read as FontSize is; others are ignored.
+template <typename Field>
+void TakeNumber(const IniDocument& ini, std::u16string_view section, std::u16string_view key, std::int32_t low,
+                std::int32_t high, Field& field) {
+  const std::u16string* value = ini.Find(section, key);
+  if (value == nullptr || value->empty()) return;
+  std::int32_t parsed = 0;
+  if (ParseLeadingInt32(*value, parsed) && parsed >= low && parsed <= high) field = static_cast<Field>(parsed);
+}
+
 void TakeColor(const IniDocument& ini, std::u16string_view section, std::u16string_view key, ColorRef& field) {
   if (const std::u16string* value = ini.Find(section, key)) (void)ParseColor(*value, field);
 }
@@ -30,18 +40,14 @@ void TakeColor(const IniDocument& ini, std::u16string_view section, std::u16stri
 
 void ApplyConfigSection(UserConfig& config, const IniDocument& ini, std::u16string_view section) {
   TakeNonEmpty(ini, section, u"FontName", config.fontName);
-  if (const std::u16string* size = ini.Find(section, u"FontSize"); size && !size->empty()) {
-    std::int32_t parsed = 0;
-    if (ParseLeadingInt32(*size, parsed) && parsed >= kMinFontSize && parsed <= kMaxFontSize) {
-      config.fontSize = parsed;
-    }
-  }
+  TakeNumber(ini, section, u"FontSize", kMinFontSize, kMaxFontSize, config.fontSize);
   TakeNonEmpty(ini, section, u"Language", config.language);
   TakePresent(ini, section, u"FileListPath", config.fileListPath);
   TakePresent(ini, section, u"GuiFilePath", config.guiFilePath);
   TakePresent(ini, section, u"MessageFilePath", config.messageFilePath);
   TakeColor(ini, section, u"MemoBgColor", config.memoBgColor);
   TakeColor(ini, section, u"MemoTextColor", config.memoTextColor);
+  TakeNumber(ini, section, u"HashThreads", 0, kMaxHashThreads, config.hashThreads);
 }
 
 bool ParseColor(std::u16string_view text, ColorRef& color) noexcept {

@@ -29,14 +29,19 @@ struct UserConfig {
   std::u16string messageFilePath;
   ColorRef memoBgColor = MakeColorRef(18, 18, 18);
   ColorRef memoTextColor = MakeColorRef(255, 255, 255);
+  // HashThreads: the threads a run hashes on; 0 lets the program choose for
+  // the drive, 1 to 256 force that many.
+  std::uint32_t hashThreads = 0;
 };
 
 inline constexpr std::int32_t kMinFontSize = 6;
 inline constexpr std::int32_t kMaxFontSize = 72;
+inline constexpr std::int32_t kMaxHashThreads = 256;
 
 // Copies the recognised keys of one section into the record: texts when not
 // empty, FontSize when it reads within 6 to 72, paths whenever present (an
-// empty path cancels an earlier one), colours when ParseColor takes them.
+// empty path cancels an earlier one), colours when ParseColor takes them,
+// HashThreads when it reads within 0 to 256.
 void ApplyConfigSection(UserConfig& config, const IniDocument& ini, std::u16string_view section);
 
 // "#RRGGBB" or "RRGGBB", hexadecimal digits of either case, nothing else (no

@@ -10,9 +10,11 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/list_worker.h"
 #include "app/main_window.h"
 #include "app/window_messages.h"
 #include "app/worker_guard.h"
@@ -24,7 +26,6 @@
 #include "text/path_text.h"
 #include "text/utf.h"
 #include "verify/entry_verify.h"
-#include "verify/file_hash.h"
 
 namespace orvex::app {
 namespace {
@@ -39,6 +40,7 @@ struct MakeListJob {
   std::u16string folder;
   std::vector<std::u16string> names;  // the folder's own files, sorted
   std::u16string outputPath;
+  unsigned threads = 1;
 };
 
 // The list's own line keeps an empty digest: a list cannot hold its own
@@ -54,25 +56,23 @@ bool IsTheListItself(const std::u16string& file, const std::u16string& outputPat
          fileIdentity == listIdentity;
 }
 
-// The result shown for one file; an empty digest is a failure unless the file
-// is the list itself. `line` receives the list's line, empty when the name
-// cannot be written.
-verify::FileResult HashOne(const MakeListJob& job, const std::u16string& name, verify::FileHasher& hasher,
-                           std::u16string& line) {
-  const std::u16string file = text::JoinToFolder(job.folder, name);
+// The result shown for a file hashed as `hashed`; an empty digest is a
+// failure unless the file is the list itself. `line` receives the list's
+// line, empty when the name cannot be written.
+verify::FileResult MadeResult(const MakeListJob& job, verify::FileResult&& hashed, std::u16string& line) {
+  const std::u16string& name = hashed.relativePath;
   verify::FileResult result;
   result.relativePath = name;
   result.exists = true;
-  if (IsTheListItself(file, job.outputPath)) {
+  if (IsTheListItself(text::JoinToFolder(job.folder, name), job.outputPath)) {
     result.match = true;
     result.readThrough = true;
     line = u" *" + name;
     return result;
   }
-  verify::FileDigest digest = hasher.Hash(file, 0, nullptr);
-  result.size = digest.size;
-  result.readThrough = digest.outcome == verify::FileDigest::Outcome::kComplete;
-  if (result.readThrough) result.actualDigest = std::move(digest.digest);
+  result.size = hashed.size;
+  result.readThrough = hashed.readThrough;
+  if (result.readThrough) result.actualDigest = std::move(hashed.actualDigest);
   result.expectedDigest = result.actualDigest;
   // A name with a lone surrogate would reach the list as U+FFFD and name a
   // file that does not exist: such a file is a failure and gets no line.
@@ -86,19 +86,23 @@ verify::FileResult HashOne(const MakeListJob& job, const std::u16string& name, v
   return result;
 }
 
+// The folder's files are hashed as a list of their names without digests, on
+// the window's hashing threads, and shown in the names' order.
 void MakeList(const MakeListJob& job) {
   WorkerChannel& channel = *job.channel;
-  const auto total = static_cast<std::int32_t>(job.names.size());
-  verify::FileHasher hasher;
+  verify::HashList names;
+  for (const std::u16string& name : job.names) names.entries.push_back({name, u""});
   std::u16string list;
-  for (std::int32_t i = 0; i < total; ++i) {
-    if (!BeginFile(channel, WM_MAKE_FILE_START, WM_MAKE_DONE, i, total)) return;
-    std::u16string line;
-    auto result = std::make_unique<verify::FileResult>(HashOne(job, job.names[static_cast<std::size_t>(i)], hasher, line));
-    if (!line.empty()) list += line + u"\r\n";
-    if (!channel.PostReliably(WM_VERIFY_FILE_RESULT, std::move(result))) return;
-  }
-  if (channel.Closing()) return;
+  const std::optional<std::int32_t> made =
+      RunListInOrder(channel, {WM_MAKE_FILE_START, WM_MAKE_DONE, false}, names, job.folder, job.threads,
+                     [&](verify::FileResult&& hashed, bool& failed) {
+                       std::u16string line;
+                       auto result = std::make_unique<verify::FileResult>(MadeResult(job, std::move(hashed), line));
+                       if (!line.empty()) list += line + u"\r\n";
+                       failed = !result->IsOk();
+                       return channel.PostReliably(WM_VERIFY_FILE_RESULT, std::move(result));
+                     });
+  if (!made || channel.Closing()) return;
   const std::string bytes = "\xEF\xBB\xBF" + text::Utf16ToUtf8(list);
   std::u16string reason;
   if (!platform::WriteFileAtomically(job.outputPath, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
@@ -107,7 +111,7 @@ void MakeList(const MakeListJob& job) {
     channel.PostDone(WM_MAKE_DONE, static_cast<WPARAM>(kDoneFailed));
     return;
   }
-  channel.PostDone(WM_MAKE_DONE, static_cast<WPARAM>(total));
+  channel.PostDone(WM_MAKE_DONE, static_cast<WPARAM>(names.entries.size()));
 }
 
 DWORD WINAPI MakeListThreadProc(void* parameter) {
@@ -149,7 +153,8 @@ void MainWindow::StartMakeHashedList() {
   makeListPath = text::JoinToFolder(baseFolder, config::kFileListName);
   workerChannel = WorkerChannel::Create(window, cancelEvent.get());
   if (workerChannel) {
-    auto job = std::make_unique<MakeListJob>(MakeListJob {workerChannel, folder, std::move(names), makeListPath});
+    auto job = std::make_unique<MakeListJob>(
+        MakeListJob {workerChannel, folder, std::move(names), makeListPath, HashThreadCount()});
     workerThread = StartThread(MakeListThreadProc, std::move(job), kWorkerStackSize);
   }
   if (!workerThread) {

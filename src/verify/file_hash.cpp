@@ -30,6 +30,7 @@ FileDigest FileHasher::Hash(const std::u16string& path, std::uint64_t limit, con
   std::uint64_t lastReport = callback ? ticks_() : 0;
   std::uint64_t bytesDone = 0;
   while (bytesDone < bytesTotal) {
+    if (giveUp_ && giveUp_()) return result;
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(bytesTotal - bytesDone, kHashChunkSize));
     std::size_t got = 0;
     if (!file.Read(buffer_.get(), want, got) || got == 0) break;

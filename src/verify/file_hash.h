@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "crypto/sha256.h"
 
@@ -13,6 +14,10 @@ namespace orvex::verify {
 
 // Called on the hashing thread between two reads; must be quick.
 using ProgressCallback = std::function<void(std::uint64_t bytesDone, std::uint64_t bytesTotal)>;
+
+// Asked on the hashing thread between two reads; true gives the file up
+// part-way. Must be quick.
+using GiveUpCheck = std::function<bool()>;
 
 // A millisecond tick source; tests replace the system clock with their own.
 using TickSource = std::uint64_t (*)();
@@ -46,10 +51,15 @@ class FileHasher {
   // `limit` 0 hashes the whole file, N the first N bytes.
   [[nodiscard]] FileDigest Hash(const std::u16string& path, std::uint64_t limit, const ProgressCallback& callback);
 
+  // Asked from now on before every read; a file given up ends as a failed
+  // read without a digest.
+  void SetGiveUpCheck(GiveUpCheck check) { giveUp_ = std::move(check); }
+
  private:
   std::unique_ptr<std::uint8_t[]> buffer_;
   crypto::Sha256Stream hash_;
   TickSource ticks_;
+  GiveUpCheck giveUp_;
 };
 
 // The digest text of FileHasher::Hash for one file: empty when the file cannot

@@ -18,10 +18,6 @@ namespace {
 constexpr std::size_t kSlotsPerJob = 64;
 constexpr auto kPulseInterval = std::chrono::milliseconds(100);
 
-bool Cancelled(const OrderedRunOptions& options) {
-  return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
-}
-
 // A per-thread byte reporter: adds what each progress report has newly
 // hashed to the shared total.
 class ByteCounter {
@@ -44,22 +40,61 @@ class ByteCounter {
   std::uint64_t reported_ = 0;
 };
 
+// Both callbacks in turn; either may be empty.
+ProgressCallback BothOf(ProgressCallback first, ProgressCallback second) {
+  if (!first) return second;
+  if (!second) return first;
+  return [first = std::move(first), second = std::move(second)](std::uint64_t done, std::uint64_t total) {
+    first(done, total);
+    second(done, total);
+  };
+}
+
+// The end of the wanted entries after a stop asked for while the result of
+// entry `next` is the one to be handed over next.
+std::size_t WantedEndAfter(RunStop stop, std::size_t next, std::size_t wantedEnd) {
+  switch (stop) {
+    case RunStop::kNone: return wantedEnd;
+    case RunStop::kAfterNext: return std::min(wantedEnd, next + 1);
+    case RunStop::kNow: return std::min(wantedEnd, next);
+  }
+  return wantedEnd;
+}
+
 void VerifyOnThisThread(const HashList& list, const std::u16string& baseFolder, const OrderedRunOptions& options,
                         const ResultSink& sink) {
   FileHasher hasher;
   ByteCounter bytes(options.counters);
-  ProgressCallback callback = bytes.Callback();
+  std::size_t wantedEnd = list.entries.size();
+  const auto askStop = [&](std::size_t next) {
+    if (options.stopRequested) wantedEnd = WantedEndAfter(options.stopRequested(), next, wantedEnd);
+  };
+  ProgressCallback callback = BothOf(bytes.Callback(), options.nextFileProgress);
   if (callback && options.onPulse) {
-    callback = [inner = std::move(callback), &options](std::uint64_t done, std::uint64_t total) {
-      inner(done, total);
-      options.onPulse();
-    };
+    callback = BothOf(std::move(callback), [&options](std::uint64_t, std::uint64_t) { options.onPulse(); });
   }
-  for (std::size_t i = 0; i < list.entries.size() && !Cancelled(options); ++i) {
-    FileResult result = VerifyListEntry(list, baseFolder, i, hasher, callback);
+  std::size_t index = 0;
+  if (options.stopRequested) {
+    // Asked while a file is hashed too, at the pulse's pace: a large file
+    // must not hold up a stop.
+    auto lastAsked = std::chrono::steady_clock::now();
+    hasher.SetGiveUpCheck([&] {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - lastAsked >= kPulseInterval) {
+        lastAsked = now;
+        askStop(index);
+      }
+      return index >= wantedEnd;
+    });
+  }
+  askStop(0);
+  for (; index < wantedEnd; ++index) {
+    FileResult result = VerifyListEntry(list, baseFolder, index, hasher, callback);
     bytes.FileDone();
+    if (index >= wantedEnd) break;  // given up part-way
     sink(std::move(result));
     if (options.onPulse) options.onPulse();
+    askStop(index + 1);
   }
 }
 
@@ -70,7 +105,8 @@ class ParallelRun {
         baseFolder_(baseFolder),
         options_(options),
         total_(list.entries.size()),
-        slots_(kSlotsPerJob * options.jobs) {}
+        slots_(kSlotsPerJob * options.jobs),
+        wantedEnd_(total_) {}
 
   // False when not one thread could be started.
   bool Run(const ResultSink& sink) {
@@ -85,6 +121,11 @@ class ParallelRun {
     } catch (...) {
       Fail(std::current_exception());
     }
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;  // threads still hashing ahead of a stop end now
+      room_.notify_all();
+    }
     for (std::thread& thread : threads) thread.join();
     if (failure_) std::rethrow_exception(failure_);
     return true;
@@ -92,12 +133,13 @@ class ParallelRun {
 
  private:
   [[nodiscard]] std::optional<FileResult>& Slot(std::size_t index) { return slots_[index % slots_.size()]; }
-  [[nodiscard]] bool HeadReady() { return nextOut_ < total_ && Slot(nextOut_).has_value(); }
+  [[nodiscard]] std::size_t WantedEnd() const noexcept { return wantedEnd_.load(std::memory_order_relaxed); }
+  [[nodiscard]] bool HeadReady() { return nextOut_ < WantedEnd() && Slot(nextOut_).has_value(); }
   // Waking the handing-over thread for every result would cost more than
   // hashing a small file; it is woken when half the slots are full, when
   // nothing is left to start, or by its own pulse.
   [[nodiscard]] bool WorthWaking() {
-    return HeadReady() && (ready_ >= slots_.size() / 2 || nextClaim_ == total_);
+    return HeadReady() && (ready_ >= slots_.size() / 2 || nextClaim_ >= WantedEnd());
   }
 
   void Fail(std::exception_ptr error) {
@@ -108,16 +150,32 @@ class ParallelRun {
     head_.notify_one();
   }
 
+  // The callback of a thread hashing entry `index`: its byte counts, and the
+  // caller's reports while that entry's result is the next to hand over.
+  ProgressCallback ThreadCallback(ByteCounter& bytes, const std::size_t& index) {
+    ProgressCallback next;
+    if (options_.nextFileProgress) {
+      next = [this, &index](std::uint64_t done, std::uint64_t total) {
+        if (index == nextToSink_.load(std::memory_order_acquire)) options_.nextFileProgress(done, total);
+      };
+    }
+    return BothOf(bytes.Callback(), std::move(next));
+  }
+
   void Work() {
     try {
       FileHasher hasher;
       ByteCounter bytes(options_.counters);
-      const ProgressCallback callback = bytes.Callback();
+      std::size_t index = 0;
+      const ProgressCallback callback = ThreadCallback(bytes, index);
+      hasher.SetGiveUpCheck([this, &index] { return index >= WantedEnd(); });
       std::unique_lock lock(mutex_);
       for (;;) {
-        room_.wait(lock, [this] { return stopping_ || nextClaim_ == total_ || nextClaim_ < nextOut_ + slots_.size(); });
-        if (stopping_ || nextClaim_ == total_ || Cancelled(options_)) return;
-        const std::size_t index = nextClaim_++;
+        room_.wait(lock, [this] {
+          return stopping_ || nextClaim_ >= WantedEnd() || nextClaim_ < nextOut_ + slots_.size();
+        });
+        if (stopping_ || nextClaim_ >= WantedEnd()) return;
+        index = nextClaim_++;
         lock.unlock();
         FileResult result = VerifyListEntry(list_, baseFolder_, index, hasher, callback);
         bytes.FileDone();
@@ -131,10 +189,22 @@ class ParallelRun {
     }
   }
 
+  // Asks the caller whether to stop; called without the lock.
+  void AskStop() {
+    if (!options_.stopRequested) return;
+    const RunStop stop = options_.stopRequested();
+    if (stop == RunStop::kNone) return;
+    const std::lock_guard lock(mutex_);
+    wantedEnd_.store(WantedEndAfter(stop, nextToSink_.load(std::memory_order_relaxed), WantedEnd()),
+                     std::memory_order_relaxed);
+    room_.notify_all();  // threads waiting for room see that nothing more is wanted
+  }
+
   void HandOver(const ResultSink& sink) {
     std::vector<FileResult> batch;
+    AskStop();
     std::unique_lock lock(mutex_);
-    while (nextOut_ < total_ && !stopping_) {
+    while (nextOut_ < WantedEnd() && !stopping_) {
       head_.wait_for(lock, kPulseInterval, [this] { return stopping_ || WorthWaking(); });
       while (HeadReady()) {
         batch.push_back(std::move(*Slot(nextOut_)));
@@ -144,18 +214,23 @@ class ParallelRun {
       }
       if (!batch.empty()) room_.notify_all();
       lock.unlock();
-      for (FileResult& result : batch) {
-        if (Cancelled(options_)) break;
-        sink(std::move(result));
-      }
-      batch.clear();
+      SinkBatch(batch, sink);
       if (options_.onPulse) options_.onPulse();
       lock.lock();
-      if (Cancelled(options_)) {
-        stopping_ = true;
-        room_.notify_all();
-      }
     }
+  }
+
+  // Hands over the results taken from the slots, each while it is still wanted.
+  void SinkBatch(std::vector<FileResult>& batch, const ResultSink& sink) {
+    if (batch.empty()) AskStop();
+    for (FileResult& result : batch) {
+      const std::size_t index = nextToSink_.load(std::memory_order_relaxed);
+      if (index >= WantedEnd()) break;
+      sink(std::move(result));
+      nextToSink_.store(index + 1, std::memory_order_release);
+      AskStop();
+    }
+    batch.clear();
   }
 
   const HashList& list_;
@@ -168,10 +243,15 @@ class ParallelRun {
   std::condition_variable head_;  // results are ready to hand over, or the run stops
   std::vector<std::optional<FileResult>> slots_;
   std::size_t nextClaim_ = 0;  // the next entry a thread takes
-  std::size_t nextOut_ = 0;    // the next entry handed over
-  std::size_t ready_ = 0;       // results in slots, not yet handed over
+  std::size_t nextOut_ = 0;    // the next entry taken from the slots
+  std::size_t ready_ = 0;       // results in slots, not yet taken
   bool stopping_ = false;
   std::exception_ptr failure_;
+  // Written under the lock, read without it by the hashing threads: entries
+  // from here on are not wanted (a stop lowers it).
+  std::atomic<std::size_t> wantedEnd_;
+  // The entry whose result the sink gets next; written by the calling thread only.
+  std::atomic<std::size_t> nextToSink_ {0};
 };
 
 }  // namespace
@@ -186,7 +266,5 @@ void VerifyInListOrder(const HashList& list, const std::u16string& baseFolder, c
   }
   VerifyOnThisThread(list, baseFolder, options, sink);
 }
-
-unsigned DefaultJobCount() noexcept { return std::max(1u, std::thread::hardware_concurrency()); }
 
 }  // namespace orvex::verify

@@ -19,6 +19,16 @@ struct RunCounters {
   std::atomic<std::uint64_t> bytesHashed {0};
 };
 
+// A caller's wish to end a run before the list's end.
+enum class RunStop {
+  kNone,
+  // The result handed over next is still hashed to its end and handed over;
+  // then the run ends.
+  kAfterNext,
+  // No further result is handed over.
+  kNow,
+};
+
 struct OrderedRunOptions {
   // Threads that hash; 1 hashes on the calling thread. More threads than
   // entries are never started.
@@ -28,9 +38,16 @@ struct OrderedRunOptions {
   // Called on the calling thread between results and at least every 100 ms
   // while it waits for one, e.g. to redraw a progress line.
   std::function<void()> onPulse;
-  // When given and set, no further file is started and no further result
-  // handed on: the run returns once the files being hashed are done.
-  const std::atomic<bool>* cancel = nullptr;
+  // Byte progress of the file whose result is handed over next, called on
+  // the thread that hashes it (at most every 50 ms per file). A file's
+  // reports come after its predecessor's result has been handed over and
+  // before its own result.
+  ProgressCallback nextFileProgress;
+  // Asked on the calling thread after every result and at least every 100 ms.
+  // Once it asks for a stop, no further entry is started and files whose
+  // results are no longer wanted are given up part-way; the run then returns
+  // normally, having handed over the results of a first part of the list.
+  std::function<RunStop()> stopRequested;
 };
 
 using ResultSink = std::function<void(FileResult&& result)>;
@@ -38,12 +55,9 @@ using ResultSink = std::function<void(FileResult&& result)>;
 // Verifies every entry of `list` and passes each result to `sink` on the
 // calling thread, in list order. At most `jobs` files are open at once and at
 // most a fixed number of results per thread wait to be handed on, whatever
-// the list's size. A cancelled run hands on a part of the list only. An exception from a thread or the sink ends the run and is
+// the list's size. An exception from a thread or the sink ends the run and is
 // thrown here once every thread has stopped.
 void VerifyInListOrder(const HashList& list, const std::u16string& baseFolder, const OrderedRunOptions& options,
                        const ResultSink& sink);
-
-// The thread count `--jobs` takes when none is given: one per processor.
-[[nodiscard]] unsigned DefaultJobCount() noexcept;
 
 }  // namespace orvex::verify

@@ -73,6 +73,7 @@ TEST_F(ConfigCommandsTest, SettingsWithNothingButTheProgram) {
             "MessageFilePath=\n"
             "MemoBgColor=#121212\n"
             "MemoTextColor=#FFFFFF\n"
+            "HashThreads=0\n"
             "Orvex_config_u.txt=defaults\n"
             "Orvex_gui_u.txt=defaults\n"
             "Orvex_message_u.txt=defaults\n");
@@ -88,7 +89,7 @@ TEST_F(ConfigCommandsTest, SettingsFromPackAndDisk) {
                                                      "[default]\r\nFontName=Consolas\r\nFontSize=12\r\n"
                                                      "FileListPath=lists\\main.qpk\r\nMemoBgColor=#FF8000\r\n"
                                                      "[jp]\r\nLanguage=en\r\nMessageFilePath=msg\\m.txt\r\n"
-                                                     "MemoTextColor=0a0B0c\r\n"},
+                                                     "MemoTextColor=0a0B0c\r\nHashThreads=3\r\n"},
                                                     {u"Orvex_gui_u.txt", "NStartMenu.caption=Go\r\n"}}));
   dir.Write("ignored.txt", "[default]\r\nFontSize=40\r\n");
   dir.Write("msg/m.txt", "VerifyError=bad\r\n");
@@ -124,6 +125,7 @@ TEST_F(ConfigCommandsTest, SettingsFromPackAndDisk) {
             "MessageFilePath=msg\\m.txt\n"
             "MemoBgColor=#FF8000\n"
             "MemoTextColor=#0A0B0C\n"
+            "HashThreads=3\n"
             "Orvex_config_u.txt=pack\n"
             "Orvex_gui_u.txt=pack\n"
             "Orvex_message_u.txt=disk " + Base() + "\\msg\\m.txt\n");

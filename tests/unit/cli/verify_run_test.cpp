@@ -88,7 +88,7 @@ TEST_F(VerifyRunTest, OutputIsTheSameForEveryThreadCount) {
     const std::string list = WriteList(c.list);
     const CliRun single = Verify(list, {"--jobs", "1"});
     ASSERT_EQ(single.err, "") << c.name;
-    for (const char* jobs : {"2", "3", "8", "256"}) {
+    for (const char* jobs : {"2", "3", "8", "256", "auto"}) {
       const CliRun parallel = Verify(list, {"--jobs", jobs});
       EXPECT_EQ(parallel.out, single.out) << c.name << ", --jobs " << jobs;
       EXPECT_EQ(parallel.code, single.code) << c.name << ", --jobs " << jobs;

@@ -59,6 +59,24 @@ TEST(UserConfig, FontSizeRange) {
   EXPECT_EQ(Apply(u"[default]\nFontSize=12\n[jp]\nFontSize=5\n").fontSize, 12) << "a bad value keeps the earlier one";
 }
 
+TEST(UserConfig, HashThreadsRange) {
+  struct Case {
+    std::u16string text;
+    std::uint32_t expected;
+  };
+  const Case cases[] = {
+      {u"", 0},
+      {u"[default]\nHashThreads=1\n", 1},
+      {u"[default]\nHashThreads=256\n", 256},
+      {u"[default]\nHashThreads=257\n", 0},
+      {u"[default]\nHashThreads=-1\n", 0},
+      {u"[default]\nHashThreads=two\n", 0},
+      {u"[default]\nHashThreads=4\n[jp]\nHashThreads=0\n", 0},
+      {u"[default]\nHashThreads=4\n[jp]\nHashThreads=\n", 4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Apply(c.text).hashThreads, c.expected) << testing::PrintToString(c.text);
+}
+
 TEST(UserConfig, TextsNeedAValuePathsDoNot) {
   const UserConfig config = Apply(
       u"[default]\nFontName=Consolas\nLanguage=en\nFileListPath=lists\\main.qpk\nGuiFilePath=g.txt\n"

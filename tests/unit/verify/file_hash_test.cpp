@@ -129,5 +129,27 @@ TEST(FileHasher, OneHasherServesManyFilesAndTellsOutcomesApart) {
   }
 }
 
+TEST(FileHasher, GivesAFileUpPartWayWhenAskedAndThenHashesOnAsBefore) {
+  // Three reads of 64 KiB and a bit: given up before the third, the file ends
+  // as a failed read with no digest; once the check says no, the same hasher
+  // hashes the whole file again.
+  test::TempDir dir;
+  const auto bytes = test::PatternBytes(2 * kHashChunkSize + 10, 9);
+  const std::u16string path = dir.Write("f", bytes);
+  FileHasher hasher;
+  int asked = 0;
+  bool giveUp = true;
+  hasher.SetGiveUpCheck([&] { return ++asked == 3 && giveUp; });
+  const FileDigest givenUp = hasher.Hash(path, 0, nullptr);
+  EXPECT_EQ(givenUp.outcome, FileDigest::Outcome::kReadFailed);
+  EXPECT_EQ(givenUp.digest, u"");
+  EXPECT_EQ(asked, 3);
+  giveUp = false;
+  asked = 0;
+  const FileDigest whole = hasher.Hash(path, 0, nullptr);
+  EXPECT_EQ(whole.outcome, FileDigest::Outcome::kComplete);
+  EXPECT_EQ(whole.digest, ExpectedDigest(bytes));
+}
+
 }  // namespace
 }  // namespace orvex::verify

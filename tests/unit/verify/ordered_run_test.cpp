@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,7 +29,9 @@ class OrderedRunTest : public testing::Test {
         dir.Write("f" + std::to_string(i), bytes);
         bytesListed += size;
         list.entries.push_back({name, ExpectedDigest(bytes)});
+        sizes.push_back(size);
       } else {
+        sizes.push_back(0);
         list.entries.push_back({name, u"00"});
       }
     }
@@ -43,6 +47,7 @@ class OrderedRunTest : public testing::Test {
 
   test::TempDir dir;
   HashList list;
+  std::vector<std::size_t> sizes;  // 0 for a missing file
   std::uint64_t bytesListed = 0;
 };
 
@@ -78,19 +83,70 @@ TEST_F(OrderedRunTest, AFailingSinkEndsTheRunAndIsReported) {
   }
 }
 
-// A cancel (an interrupt on the console) set from the sink: nothing more is
-// handed over, and the run returns.
-TEST_F(OrderedRunTest, ACancelStopsTheHandOver) {
+TEST_F(OrderedRunTest, AStopEndsTheRunAfterAFirstPartOfTheList) {
+  constexpr std::size_t kAskedAfter = 100;
+  struct Case {
+    RunStop stop;
+    std::size_t handedOver;
+  };
+  const Case cases[] = {{RunStop::kNow, kAskedAfter}, {RunStop::kAfterNext, kAskedAfter + 1}};
   for (const unsigned jobs : {1u, 3u}) {
-    std::atomic<bool> cancel {false};
+    for (const Case& c : cases) {
+      std::vector<std::u16string> paths;
+      OrderedRunOptions options;
+      options.jobs = jobs;
+      options.stopRequested = [&] { return paths.size() >= kAskedAfter ? c.stop : RunStop::kNone; };
+      VerifyInListOrder(list, dir.Text(), options, [&](FileResult&& r) { paths.push_back(r.relativePath); });
+      ASSERT_EQ(paths.size(), c.handedOver) << "jobs " << jobs << ", stop " << static_cast<int>(c.stop);
+      for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(paths[i], list.entries[i].relativePath);
+    }
+  }
+}
+
+TEST_F(OrderedRunTest, ByteProgressIsOnlyThatOfTheFileHandedOverNext) {
+  for (const unsigned jobs : {1u, 4u}) {
+    std::atomic<std::size_t> handedOver {0};
+    std::mutex lock;
+    std::vector<std::pair<std::size_t, std::uint64_t>> reports;  // results handed over by then, bytes total
     OrderedRunOptions options;
     options.jobs = jobs;
-    options.cancel = &cancel;
-    std::size_t handedOver = 0;
-    VerifyInListOrder(list, dir.Text(), options, [&](FileResult&&) {
-      if (++handedOver == 100) cancel = true;
-    });
-    EXPECT_EQ(handedOver, 100u) << "jobs " << jobs;
+    options.nextFileProgress = [&](std::uint64_t, std::uint64_t total) {
+      const std::lock_guard guard(lock);
+      reports.emplace_back(handedOver.load(), total);
+    };
+    VerifyInListOrder(list, dir.Text(), options, [&](FileResult&&) { ++handedOver; });
+    ASSERT_FALSE(reports.empty()) << "jobs " << jobs;
+    for (const auto& [index, total] : reports) {
+      ASSERT_LT(index, sizes.size());
+      EXPECT_EQ(total, sizes[index]) << "a report while entry " << index << " was awaited; jobs " << jobs;
+    }
+    if (jobs == 1) {
+      std::size_t reported = 0;
+      for (const std::size_t size : sizes) reported += size != 0;
+      EXPECT_GE(reports.size(), reported) << "every file read reports at least its end";
+    }
+  }
+}
+
+TEST(OrderedRun, AStopGivesUpALargeFilePartWay) {
+  // Sparse and large: hashed through, it would outlast the test.
+  test::TempDir dir;
+  dir.Write("big", "");
+  std::filesystem::resize_file(dir.Path() / "big", 1ull << 34);
+  dir.Write("small", "abc");
+  HashList list;
+  list.entries = {{u"big", u"00"}, {u"small", u"00"}};
+  for (const unsigned jobs : {1u, 2u}) {
+    std::atomic<std::uint64_t> lastDone {0};
+    OrderedRunOptions options;
+    options.jobs = jobs;
+    options.nextFileProgress = [&](std::uint64_t done, std::uint64_t) { lastDone = done; };
+    options.stopRequested = [&] { return lastDone.load() > 0 ? RunStop::kNow : RunStop::kNone; };
+    int handedOver = 0;
+    VerifyInListOrder(list, dir.Text(), options, [&](FileResult&&) { ++handedOver; });
+    EXPECT_EQ(handedOver, 0) << "jobs " << jobs;
+    EXPECT_GT(lastDone.load(), 0u) << "jobs " << jobs;
+    EXPECT_LT(lastDone.load(), 1ull << 34) << "jobs " << jobs;
   }
 }
 
@@ -101,7 +157,6 @@ TEST(OrderedRun, AnEmptyListHandsOverNothing) {
   int calls = 0;
   VerifyInListOrder(empty, u".", options, [&](FileResult&&) { ++calls; });
   EXPECT_EQ(calls, 0);
-  EXPECT_GE(DefaultJobCount(), 1u);
 }
 
 }  // namespace
