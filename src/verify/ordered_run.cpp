@@ -74,10 +74,11 @@ void VerifyOnThisThread(const HashList& list, const std::u16string& baseFolder, 
     callback = BothOf(std::move(callback), [&options](std::uint64_t, std::uint64_t) { options.onPulse(); });
   }
   std::size_t index = 0;
+  // Lives as long as the hasher that asks through it.
+  auto lastAsked = std::chrono::steady_clock::now();
   if (options.stopRequested) {
     // Asked while a file is hashed too, at the pulse's pace: a large file
     // must not hold up a stop.
-    auto lastAsked = std::chrono::steady_clock::now();
     hasher.SetGiveUpCheck([&] {
       const auto now = std::chrono::steady_clock::now();
       if (now - lastAsked >= kPulseInterval) {
