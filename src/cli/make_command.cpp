@@ -20,8 +20,9 @@ namespace orvex::cli {
 namespace {
 
 constexpr std::string_view kMakeUsage =
-    "Usage: orvex make DIR [-o LIST] [--recursive] [--exclude PATTERN]...\n"
-    "                      [--exclude-from FILE]... [--include-own-files]\n"
+    "Usage: orvex make DIR [-o LIST] [--recursive]\n"
+    "                      [--exclude PATTERN]... [--exclude-from FILE]...\n"
+    "                      [--include-own-files]\n"
     "Hashes the files in the folder DIR and writes the hashed list LIST that\n"
     "`orvex verify LIST` checks: one line path=SHA-256 per file, paths relative\n"
     "to DIR and sorted, UTF-8 with CR LF line ends. Only DIR's own files are\n"

@@ -28,8 +28,9 @@ namespace {
 
 constexpr std::string_view kVerifyUsage =
     "Usage: orvex verify LIST [--base DIR] [--jobs N] [--extra] [--strict] [--json FILE]\n"
-    "                         [--compare REPORT] [--exclude PATTERN]...\n"
-    "                         [--exclude-from FILE]... [--include-own-files]\n"
+    "                         [--compare REPORT]\n"
+    "                         [--exclude PATTERN]... [--exclude-from FILE]...\n"
+    "                         [--include-own-files]\n"
     "Checks every file named in the hashed list LIST (lines of path=SHA-256)\n"
     "and prints OK, broken and missing files with a summary line, in list order.\n"
     "  --base DIR    The folder the paths are relative to; default: the folder\n"
