@@ -19,6 +19,7 @@
 #include "app/window_messages.h"
 #include "app/worker_channel.h"
 #include "config/app_ini.h"
+#include "config/own_files.h"
 #include "config/text_keys.h"
 #include "config/text_table.h"
 #include "config/user_config.h"
@@ -39,9 +40,7 @@ inline constexpr COLORREF kBarRed = RGB(255, 80, 80);
 // The directory watch looks every 10 seconds.
 inline constexpr DWORD kWatchIntervalMs = 10000;
 
-// The last completed verify run's per-file results, kept in the program's
-// folder in the console's JSON report layout.
-inline constexpr std::u16string_view kKeptResultsName = u"Orvex_lastrun.json";
+using config::kKeptResultsName;
 
 class WatchChannel;
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/command_options.h"
+#include "cli/leave_out.h"
 #include "cli/list_input.h"
 #include "cli/orvex_cli.h"
 #include "cli/progress_line.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr std::string_view kMakeUsage =
     "Usage: orvex make DIR [-o LIST] [--recursive]\n"
+    "                      [--exclude PATTERN]... [--exclude-from FILE]...\n"
+    "                      [--include-own-files]\n"
     "Hashes the files in the folder DIR and writes the hashed list LIST that\n"
     "`orvex verify LIST` checks: one line path=SHA-256 per file, paths relative\n"
     "to DIR and sorted, UTF-8 with CR LF line ends. Only DIR's own files are\n"
@@ -27,10 +30,27 @@ constexpr std::string_view kMakeUsage =
     "and is never listed itself.\n"
     "  -o LIST       Write the list to LIST.\n"
     "  --recursive   List the files in every folder below DIR too.\n"
+    "  --exclude PATTERN  Leave out the files PATTERN matches (see below); may\n"
+    "                be given more than once.\n"
+    "  --exclude-from FILE  Leave out the files each pattern in FILE matches:\n"
+    "                one a line, UTF-8; blank lines and lines that start with\n"
+    "                '#' are skipped.\n"
+    "  --include-own-files  List the files the program rewrites as it runs\n"
+    "                (Orvex.dat, Orvex_lastrun.json, Orvex_filelist.qpk at the\n"
+    "                top of DIR), which are otherwise left out.\n"
+    "Patterns: '*' any run of characters and '?' any one within a name,\n"
+    "'[abc]', '[a-z]', '[!abc]' one character of (not of) a set, '**' any number\n"
+    "of folders; '/' and '\\' both separate folders. A pattern without a\n"
+    "separator matches a name at any depth; one that starts with or holds a\n"
+    "separator is anchored at DIR; a trailing separator matches folders only.\n"
+    "A matched folder leaves out everything below it. Letter case counts on\n"
+    "Linux, not on Windows. The summary line tells how many files were left\n"
+    "out.\n"
     "Nothing is written unless every file was hashed; an existing LIST then\n"
     "stays as it was.\n"
     "Exit status: 0 the list was written; 1 a file could not be read; 2 the\n"
-    "arguments are wrong, DIR is no readable folder or holds no files, a file\n"
+    "arguments are wrong, a pattern is malformed or a patterns file cannot be\n"
+    "read, DIR is no readable folder or holds no files to list, a file\n"
     "name cannot stand in a list (it holds '=' or a line break, or ends in '.'\n"
     "or a blank), or LIST cannot be written; 130 interrupted (Ctrl-C), LIST\n"
     "left as it was.\n";
@@ -39,6 +59,7 @@ struct MakeArgs {
   std::u16string folder;
   std::optional<std::u16string> listPath;
   bool recursive = false;
+  LeaveOutArgs leaveOut;
 };
 
 
@@ -51,11 +72,12 @@ bool IsFolder(const std::u16string& path) {
 
 // The list file is recognised by identity, not by spelling, so that
 // "-o DIR\..\DIR\list" or another letter case still keeps it out of itself.
-void DropTheListItself(const std::u16string& folder, const std::u16string& listPath,
-                       std::vector<std::u16string>& files) {
+// Gives how many went: none or one.
+std::size_t DropTheListItself(const std::u16string& folder, const std::u16string& listPath,
+                              std::vector<std::u16string>& files) {
   platform::FileIdentity list;
-  if (!platform::GetFileIdentity(listPath, list)) return;  // not written yet, so not among the files
-  std::erase_if(files, [&](const std::u16string& relative) {
+  if (!platform::GetFileIdentity(listPath, list)) return 0;  // not written yet, so not among the files
+  return std::erase_if(files, [&](const std::u16string& relative) {
     platform::FileIdentity candidate;
     return platform::GetFileIdentity(text::JoinToFolder(folder, relative), candidate) && candidate == list;
   });
@@ -75,9 +97,15 @@ std::optional<std::string> WhyNotListable(std::u16string_view relative) {
   return std::nullopt;
 }
 
-// Every check that can fail before the long hashing; the exit status, or nothing to go on.
+std::string LeftOutText(std::size_t leftOut) {
+  return leftOut == 0 ? std::string() : ", " + std::to_string(leftOut) + " left out";
+}
+
+// Every check that can fail before the long hashing; the exit status, or
+// nothing to go on. `files` are the ones to list, `leftOut` counts the others.
 std::optional<int> CheckBeforeHashing(const MakeArgs& args, const std::u16string& listPath,
-                                      std::vector<std::u16string>& files, const CliIo& io) {
+                                      const select::PathFilter& filter, std::vector<std::u16string>& files,
+                                      std::size_t& leftOut, const CliIo& io) {
   if (!IsFolder(args.folder)) {
     Fail(io, "no folder " + Quoted(args.folder));
     return kExitUsage;
@@ -88,9 +116,9 @@ std::optional<int> CheckBeforeHashing(const MakeArgs& args, const std::u16string
     Fail(io, "cannot read the folder " + Quoted(args.folder) + (args.recursive ? " or a folder below it" : ""));
     return kExitUsage;
   }
-  DropTheListItself(args.folder, listPath, files);
+  leftOut = DropTheListItself(args.folder, listPath, files) + LeaveOut(filter, files);
   if (files.empty()) {
-    Fail(io, "no files to list in " + Quoted(args.folder) + "; nothing was written");
+    Fail(io, "no files to list in " + Quoted(args.folder) + LeftOutText(leftOut) + "; nothing was written");
     return kExitUsage;
   }
   for (const std::u16string& relative : files) {
@@ -143,8 +171,11 @@ std::string CountText(std::size_t count) {
 
 int MakeList(const MakeArgs& args, const CliIo& io) {
   const std::u16string listPath = args.listPath.value_or(text::JoinToFolder(args.folder, config::kFileListName));
+  const std::optional<select::PathFilter> filter = LeaveOutFilter("orvex make", args.leaveOut, io);
+  if (!filter) return kExitUsage;
   std::vector<std::u16string> files;
-  if (const auto status = CheckBeforeHashing(args, listPath, files, io)) return *status;
+  std::size_t leftOut = 0;
+  if (const auto status = CheckBeforeHashing(args, listPath, *filter, files, leftOut, io)) return *status;
 
   std::u16string failed;
   const std::string bytes = HashIntoList(args.folder, files, failed, io);
@@ -158,7 +189,7 @@ int MakeList(const MakeArgs& args, const CliIo& io) {
     Fail(io, "cannot write the list " + Quoted(listPath));
     return kExitUsage;
   }
-  io.writeOut(CountText(files.size()) + " listed in " + text::Utf16ToUtf8(listPath) + "\n");
+  io.writeOut(CountText(files.size()) + " listed in " + text::Utf16ToUtf8(listPath) + LeftOutText(leftOut) + "\n");
   return kExitOk;
 }
 
@@ -175,6 +206,9 @@ int RunMakeCommand(std::span<const std::u16string> args, const CliIo& io) {
          parsed.listPath = value;
          return std::nullopt;
        }},
+      ExcludeOption(parsed.leaveOut),
+      ExcludeFromOption(parsed.leaveOut),
+      IncludeOwnFilesOption(parsed.leaveOut),
   };
   const CommandSyntax syntax {"orvex make", "DIR", kMakeUsage, options};
   if (const auto status = ParseCommandArgs(args, syntax, parsed.folder, io)) return *status;

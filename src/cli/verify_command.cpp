@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command_options.h"
+#include "cli/leave_out.h"
 #include "cli/list_input.h"
 #include "cli/orvex_cli.h"
 #include "config/text_keys.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr std::string_view kVerifyUsage =
     "Usage: orvex verify LIST [--base DIR] [--jobs N] [--extra] [--strict] [--json FILE]\n"
     "                         [--compare REPORT]\n"
+    "                         [--exclude PATTERN]... [--exclude-from FILE]...\n"
+    "                         [--include-own-files]\n"
     "Checks every file named in the hashed list LIST (lines of path=SHA-256)\n"
     "and prints OK, broken and missing files with a summary line, in list order.\n"
     "  --base DIR    The folder the paths are relative to; default: the folder\n"
@@ -39,6 +42,12 @@ constexpr std::string_view kVerifyUsage =
     "  --extra       Also report every file below DIR that LIST does not name\n"
     "                (LIST itself excepted) as an [EXTRA] line, with a count.\n"
     "  --strict      Extra files fail the run; implies --extra.\n"
+    "  --exclude PATTERN, --exclude-from FILE  With --extra: files that are\n"
+    "                not reported as extra, by the patterns of `orvex make`.\n"
+    "  --include-own-files  With --extra: also report the files the program\n"
+    "                rewrites as it runs (Orvex.dat, Orvex_lastrun.json,\n"
+    "                Orvex_filelist.qpk at the top of DIR), which are otherwise\n"
+    "                left out.\n"
     "  --json FILE   Write a JSON report of the run to FILE (replaced only once\n"
     "                complete), or to standard output instead of the lines for\n"
     "                FILE '-'. Its statuses: ok, broken, missing, unreadable.\n"
@@ -47,7 +56,8 @@ constexpr std::string_view kVerifyUsage =
     "                holds: every path whose status changed, is new or is gone.\n"
     "Exit status: 0 every file is OK; 1 a file is broken or missing, or with\n"
     "--strict an extra file was found; 2 LIST cannot be read or holds no\n"
-    "entries, DIR is no existing folder, the report cannot be written, REPORT\n"
+    "entries, DIR is no existing folder, a pattern is malformed or a patterns\n"
+    "file cannot be read, the report cannot be written, REPORT\n"
     "cannot be read or is no report, or the arguments are wrong; 130\n"
     "interrupted (Ctrl-C), the report left unwritten.\n";
 
@@ -59,6 +69,7 @@ struct VerifyArgs {
   bool strict = false;
   std::optional<std::u16string> jsonTarget;
   std::optional<std::u16string> comparePath;
+  LeaveOutArgs leaveOut;
 };
 
 std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyArgs& parsed, const CliIo& io) {
@@ -84,6 +95,9 @@ std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyA
          parsed.comparePath = value;
          return std::nullopt;
        }},
+      ExcludeOption(parsed.leaveOut),
+      ExcludeFromOption(parsed.leaveOut),
+      IncludeOwnFilesOption(parsed.leaveOut),
   };
   const CommandSyntax syntax {"orvex verify", "LIST", kVerifyUsage, options};
   return ParseCommandArgs(args, syntax, parsed.listPath, io);
@@ -115,9 +129,19 @@ verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16s
   return summary;
 }
 
-std::u16string ExtraCountLine(std::size_t count) {
+std::u16string ExtraCountLine(std::size_t count, std::size_t leftOut) {
   return u"[Extra] " + text::Ascii(std::to_string(count)) + (count == 1 ? u" file" : u" files") +
-         u" not in the list";
+         u" not in the list" + (leftOut == 0 ? u"" : u", " + text::Ascii(std::to_string(leftOut)) + u" left out");
+}
+
+// The extra files' filter, read before the long run so a mistake in it stops
+// the command at once; nothing when it cannot be had, which is then said.
+std::optional<select::PathFilter> ExtraFilter(const VerifyArgs& args, const CliIo& io) {
+  if (!args.extra && args.leaveOut.Given()) {
+    Fail(io, "--exclude, --exclude-from and --include-own-files need --extra or --strict");
+    return std::nullopt;
+  }
+  return LeaveOutFilter("orvex verify", args.leaveOut, io);
 }
 
 // The earlier run's results of `--compare`; nothing when the file cannot be
@@ -149,6 +173,8 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
     previous = ReadPrevious(*args.comparePath, io);
     if (!previous) return kExitUsage;
   }
+  const std::optional<select::PathFilter> extraFilter = ExtraFilter(args, io);
+  if (!extraFilter) return kExitUsage;
   verify::HashList list;
   if (!ReadListFor("orvex verify", args.listPath, list, io)) return kExitUsage;
   const std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
@@ -177,11 +203,12 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   if (args.extra && !extraListed) {
     Fail(io, "cannot read every folder below " + Quoted(baseFolder) + "; extra files are not reported");
   }
+  const std::size_t extraLeftOut = LeaveOut(*extraFilter, extra);
   if (out) {
     for (const std::u16string& path : extra) out->Line(u"[EXTRA]     " + path);
     out->Line(u"");
     out->Line(verify::SummaryLine(summary, true));
-    if (extraListed) out->Line(ExtraCountLine(extra.size()));
+    if (extraListed) out->Line(ExtraCountLine(extra.size(), extraLeftOut));
     if (previous) {
       out->Line(u"");
       for (const std::u16string& line : tools::CompareLines(*previous, current)) out->Line(line);

@@ -90,5 +90,20 @@ cmp -s "$work/game/Orvex_filelist.qpk" "$work/expected.qpk" || fail "made list: 
 run verify "$(to_arg "$work/game/Orvex_filelist.qpk")" > "$work/out.txt" 2>&1 || fail "made list did not verify"
 grep -q '^\[Result\] OK: 2  /  Broken: 0  /  Not Found: 0  /  Total: 2$' "$work/out.txt" || fail "made list result"
 
+# Patterns reach the program as typed, never expanded against the current
+# folder (which holds another .log file); the program's own files at the top
+# are left out, of the list and of the extra files.
+printf 'x' > "$work/game/Orvex.dat"
+printf 'l' > "$work/game/run.log"
+printf 'o' > "$work/other.log"
+(cd "$work" && run make "$(to_arg "$work/game")" --recursive --exclude '*.log' -o "$(to_arg "$work/made.lst")") \
+  > "$work/out.txt" 2> "$work/err.txt" || fail "make --exclude: $(cat "$work/err.txt")"
+[ "$(cat "$work/out.txt")" = "2 files listed in $(to_arg "$work/made.lst"), 3 left out" ] ||
+  fail "make --exclude output: $(cat "$work/out.txt")"
+(cd "$work" && run verify "$(to_arg "$work/made.lst")" --base "$(to_arg "$work/game")" --strict --exclude '*.log') \
+  > "$work/out.txt" 2>&1 || fail "verify --strict --exclude: $(cat "$work/out.txt")"
+[ "$(tail -n 1 "$work/out.txt")" = "[Extra] 0 files not in the list, 3 left out" ] ||
+  fail "verify --strict --exclude output: $(cat "$work/out.txt")"
+
 run --version | grep -q '^orvex ' || fail "--version"
 echo "orvex smoke test passed"

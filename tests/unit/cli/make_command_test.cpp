@@ -71,8 +71,9 @@ TEST_F(MakeCommandTest, VerifyAcceptsEveryListedFile) {
   struct Case {
     std::vector<std::string> options;
     int listed;
+    std::string leftOut;  // the second run finds the first one's list
   };
-  const std::vector<Case> cases = {{{}, 3}, {{"--recursive"}, 5}};
+  const std::vector<Case> cases = {{{}, 3, ""}, {{"--recursive"}, 5, ", 1 left out"}};
   dir.Write("game/\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB 1.txt", "abc");  // "ファイル 1.txt"
   dir.Write("game/donn\xC3\xA9" "es.bin", test::PatternBytes(200'000));           // several hash chunks
   dir.Write("game/empty", "");
@@ -81,7 +82,7 @@ TEST_F(MakeCommandTest, VerifyAcceptsEveryListedFile) {
   for (const Case& c : cases) {
     const CliRun made = Make(c.options);
     ASSERT_EQ(made.code, 0) << made.err;
-    EXPECT_EQ(made.out, std::to_string(c.listed) + " files listed in " + DefaultList() + "\n");
+    EXPECT_EQ(made.out, std::to_string(c.listed) + " files listed in " + DefaultList() + c.leftOut + "\n");
     const CliRun verified = RunCli({"verify", DefaultList()});
     EXPECT_EQ(verified.code, 0) << verified.out;
     const std::string count = std::to_string(c.listed);
@@ -269,7 +270,7 @@ TEST_F(MakeCommandTest, ProgressLineOnlyOnATerminal) {
   EXPECT_EQ(run.code, 0);
   EXPECT_TRUE(Contains(run.err, "[1/2] a.txt")) << run.err;
   EXPECT_EQ(run.err.back(), '\r') << "the line is erased before the result";
-  EXPECT_EQ(run.out, "2 files listed in " + DefaultList() + "\n");
+  EXPECT_EQ(run.out, "2 files listed in " + DefaultList() + ", 1 left out\n") << "the first run's list";
 }
 
 }  // namespace
