@@ -27,9 +27,15 @@ namespace {
 
 constexpr std::string_view kVerifyUsage =
     "Usage: orvex verify LIST [--base DIR] [--jobs N] [--extra] [--strict] [--json FILE]\n"
-    "                         [--compare REPORT]\n"
+    "                         [--compare REPORT] [--format orvex|sha256sum|bsd]\n"
     "Checks every file named in the hashed list LIST (lines of path=SHA-256)\n"
     "and prints OK, broken and missing files with a summary line, in list order.\n"
+    "  --format F    LIST's layout: orvex (path=SHA-256), sha256sum (SHA-256, two\n"
+    "                blanks or a blank and '*', name) or bsd (SHA256 (name) =\n"
+    "                SHA-256); default: the layout of its first entry line.\n"
+    "                Lines that are not entries, and digests that are not 64\n"
+    "                hexadecimal digits, are told with their line numbers: in\n"
+    "                the sha256sum and bsd layouts they stop the run (exit 2).\n"
     "  --base DIR    The folder the paths are relative to; default: the folder\n"
     "                of LIST.\n"
     "  --jobs N      Hash on N threads (1 to 256); default auto: one per\n"
@@ -38,7 +44,8 @@ constexpr std::string_view kVerifyUsage =
     "                The output is the same for every N.\n"
     "  --extra       Also report every file below DIR that LIST does not name\n"
     "                (LIST itself excepted) as an [EXTRA] line, with a count.\n"
-    "  --strict      Extra files fail the run; implies --extra.\n"
+    "  --strict      Extra files fail the run; implies --extra. List lines that\n"
+    "                are told (see --format) stop the run (exit 2).\n"
     "  --json FILE   Write a JSON report of the run to FILE (replaced only once\n"
     "                complete), or to standard output instead of the lines for\n"
     "                FILE '-'. Its statuses: ok, broken, missing, unreadable.\n"
@@ -46,9 +53,10 @@ constexpr std::string_view kVerifyUsage =
     "                one that REPORT (written by --json, or kept by the window)\n"
     "                holds: every path whose status changed, is new or is gone.\n"
     "Exit status: 0 every file is OK; 1 a file is broken or missing, or with\n"
-    "--strict an extra file was found; 2 LIST cannot be read or holds no\n"
-    "entries, DIR is no existing folder, the report cannot be written, REPORT\n"
-    "cannot be read or is no report, or the arguments are wrong; 130\n"
+    "--strict an extra file was found; 2 LIST cannot be read, holds no entries\n"
+    "or has lines that stop the run, DIR is no existing folder, the report\n"
+    "cannot be written, REPORT cannot be read or is no report, or the arguments\n"
+    "are wrong; 130\n"
     "interrupted (Ctrl-C), the report left unwritten.\n";
 
 struct VerifyArgs {
@@ -59,6 +67,7 @@ struct VerifyArgs {
   bool strict = false;
   std::optional<std::u16string> jsonTarget;
   std::optional<std::u16string> comparePath;
+  std::optional<verify::ListLayout> layout;
 };
 
 std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyArgs& parsed, const CliIo& io) {
@@ -84,6 +93,7 @@ std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyA
          parsed.comparePath = value;
          return std::nullopt;
        }},
+      FormatOption(parsed.layout),
   };
   const CommandSyntax syntax {"orvex verify", "LIST", kVerifyUsage, options};
   return ParseCommandArgs(args, syntax, parsed.listPath, io);
@@ -150,7 +160,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
     if (!previous) return kExitUsage;
   }
   verify::HashList list;
-  if (!ReadListFor("orvex verify", args.listPath, list, io)) return kExitUsage;
+  if (!ReadListFor("orvex verify", args.listPath, list, {args.layout, args.strict}, io)) return kExitUsage;
   const std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
   if (!CheckBaseFolder("orvex verify", baseFolder, io)) return kExitUsage;
 

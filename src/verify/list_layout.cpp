@@ -70,6 +70,7 @@ void ReadLines(std::u16string_view text, HashList& list, LayoutListRead& read) {
   const bool strictLayout = read.layout != ListLayout::kOrvex;
   ForEachListLine(text, [&](std::u16string_view line, std::size_t number) {
     ListLine parsed = ParseLineAs(read.layout, line, list);
+    if (parsed.problem == LineProblem::kNoDigest) parsed.detail = parsed.entry.relativePath;
     if (parsed.isEntry) list.entries.push_back(std::move(parsed.entry));
     if (parsed.problem == LineProblem::kNone) return;
     if (strictLayout && parsed.problem == LineProblem::kNotAnEntry) {

@@ -29,7 +29,8 @@ enum class ListLayout { kOrvex, kSha256sum, kBsd };
 struct ListNote {
   std::size_t line = 0;  // from 1
   LineProblem problem = LineProblem::kNone;
-  std::u16string detail;
+  std::u16string detail;  // kOtherAlgorithm: the tag; kDigestNotHex: its length; kOtherLayout: its name;
+                          // kNoDigest: the entry's path
   bool isError = false;
 };
 
