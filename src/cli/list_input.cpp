@@ -61,19 +61,20 @@ bool ReadListFor(std::string_view command, const std::u16string& listPath, verif
     return false;
   }
   DropOwnLine(listPath, list, read.notes);
-  TellNotes(prefix, read, io);
+  // Warnings about a list without one entry would only repeat that it holds none.
+  if (read.HasErrors() || !list.entries.empty()) TellNotes(prefix, read, io);
   if (read.HasErrors()) {
     io.writeErr(prefix + "the list " + Quoted(listPath) + " (" + std::string(verify::ListLayoutName(read.layout)) +
                 " layout) cannot be used: put right the lines above; nothing was checked\n");
     return false;
   }
+  if (list.entries.empty()) {
+    io.writeErr(prefix + "the list " + Quoted(listPath) + " holds no entries\n");
+    return false;
+  }
   if (choice.strict && !read.notes.empty()) {
     io.writeErr(prefix + "--strict: put right the lines above in the list " + Quoted(listPath) +
                 "; nothing was checked\n");
-    return false;
-  }
-  if (list.entries.empty()) {
-    io.writeErr(prefix + "the list " + Quoted(listPath) + " holds no entries\n");
     return false;
   }
   return true;
