@@ -50,11 +50,14 @@ bool Fits(const ListLine& parsed) {
 }
 
 // Tag lines first: they may hold "=" in their names and so look like the
-// program's own entries; the GNU layout's names may hold "=" too.
+// program's own entries; the GNU layout's names may hold "=" too. A "#" line
+// decides nothing: the other layouts' comment, which may hold "=".
 std::optional<ListLayout> LayoutOfLine(std::u16string_view line) {
   if (Fits(ParseBsdLine(line))) return ListLayout::kBsd;
   if (Fits(ParseGnuLine(line))) return ListLayout::kSha256sum;
-  if (line.find(u'=') != std::u16string_view::npos && !line.starts_with(u"//")) return ListLayout::kOrvex;
+  if (line.find(u'=') != std::u16string_view::npos && !line.starts_with(u"//") && !line.starts_with(u'#')) {
+    return ListLayout::kOrvex;
+  }
   return std::nullopt;
 }
 

@@ -52,7 +52,7 @@ const std::vector<ReadCase>& ReadCases() {
       {"escaped name", "\\" D "  n\\nl\\\\x\\ry", {}, kGnu, kRead, {{u"n\nl\\x\ry", Dg()}}, {}},
       {"non-ASCII and = in a name", D "  \xC3\xA9t\xC3\xA9=1.txt", {}, kGnu, kRead, {{u"\u00E9t\u00E9=1.txt", Dg()}},
        {}},
-      {"blanks and # comments pass", "# made by hand\n\n" D "  a\r\n", {}, kGnu, kRead, {{u"a", Dg()}}, {}},
+      {"blanks and # comments pass", "# made by hand, x=y\n\n" D "  a\r\n", {}, kGnu, kRead, {{u"a", Dg()}}, {}},
       {"the window maker's list", "\xEF\xBB\xBF" D " *a.txt\r\n *Orvex_filelist.qpk\r\n", {}, kGnu, kRead,
        {{u"a.txt", Dg()}, {u"Orvex_filelist.qpk", u""}}, {{2, LineProblem::kNoDigest, false}}},
       {"bad escape", "\\" D "  a\\tb\n" D "  c", {}, kGnu, kRead, {{u"c", Dg()}},
