@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_run.h"
+#include "report/report_read.h"
 #include "support/temp_dir.h"
 #include "text/utf.h"
 
@@ -30,6 +31,11 @@ class ListLayoutsCommandTest : public testing::Test {
     dir.Write("game/\xC3\xA9t\xC3\xA9.pak", "abd");
   }
   std::string List(const std::string& body) { return Utf8(dir.Write("game/list.txt", body)); }
+  std::vector<verify::FileResult> ReportResults(std::string_view name) const {
+    std::vector<verify::FileResult> results;
+    EXPECT_TRUE(report::ParseReportResults(dir.Read(name), results)) << name;
+    return results;
+  }
   test::TempDir dir;
 };
 
@@ -47,11 +53,23 @@ TEST_F(ListLayoutsCommandTest, ResultsAreTheSameInEveryLayout) {
   ASSERT_EQ(expected.code, 1);
   EXPECT_NE(expected.out.find("[EXTRA]     extra.bin"), std::string::npos) << expected.out;
   EXPECT_NE(expected.out.find("[Result] OK: 1  /  Broken: 1  /  Not Found: 1"), std::string::npos);
+  const std::vector<verify::FileResult> expectedReport = ReportResults("own.json");
+  ASSERT_EQ(expectedReport.size(), 3u);
   for (const std::string& body : bodies) {
     const CliRun run = RunCli({"verify", List(body), "--extra"});
     EXPECT_EQ(run.code, 1) << body;
     EXPECT_EQ(run.out, expected.out) << body;
     EXPECT_EQ(run.err, "") << body;
+    EXPECT_EQ(RunCli({"verify", List(body), "--json", Utf8(dir.Join("this.json"))}).code, 1) << body;
+    const std::vector<verify::FileResult> report = ReportResults("this.json");
+    ASSERT_EQ(report.size(), expectedReport.size()) << body;
+    for (std::size_t i = 0; i < report.size(); ++i) {
+      EXPECT_EQ(report[i].relativePath, expectedReport[i].relativePath) << body;
+      EXPECT_EQ(report[i].IsOk(), expectedReport[i].IsOk()) << body;
+      EXPECT_EQ(report[i].IsNotFound(), expectedReport[i].IsNotFound()) << body;
+      EXPECT_EQ(report[i].expectedDigest, expectedReport[i].expectedDigest) << body;
+      EXPECT_EQ(report[i].actualDigest, expectedReport[i].actualDigest) << body;
+    }
     // --compare with the own layout's report finds nothing changed.
     const CliRun compared = RunCli({"verify", List(body), "--compare", Utf8(dir.Join("own.json"))});
     EXPECT_NE(compared.out.find("[Compare] 0 changed, 3 unchanged"), std::string::npos) << body << compared.out;
