@@ -31,15 +31,15 @@ constexpr std::string_view kMakeUsage =
     "  --format F    The list's layout: orvex (default, as above), or sha256sum\n"
     "                (SHA-256, two blanks, name) or bsd (SHA256 (name) =\n"
     "                SHA-256) with '/' separators and LF line ends, no byte\n"
-    "                order mark, names with '\\' or line breaks escaped, as\n"
+    "                order mark, line breaks in names escaped, as\n"
     "                `sha256sum -c` reads them.\n"
     "Nothing is written unless every file was hashed; an existing LIST then\n"
     "stays as it was.\n"
     "Exit status: 0 the list was written; 1 a file could not be read; 2 the\n"
     "arguments are wrong, DIR is no readable folder or holds no files, a file\n"
     "name cannot stand in a list (it holds '=' or a line break in the orvex\n"
-    "layout, or ends in '.' or a blank), or LIST cannot be written; 130 interrupted (Ctrl-C), LIST\n"
-    "left as it was.\n";
+    "layout, or ends in '.' or a blank), or LIST cannot be written; 130\n"
+    "interrupted (Ctrl-C), LIST left as it was.\n";
 
 struct MakeArgs {
   std::u16string folder;

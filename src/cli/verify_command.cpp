@@ -30,12 +30,6 @@ constexpr std::string_view kVerifyUsage =
     "                         [--compare REPORT] [--format orvex|sha256sum|bsd]\n"
     "Checks every file named in the hashed list LIST (lines of path=SHA-256)\n"
     "and prints OK, broken and missing files with a summary line, in list order.\n"
-    "  --format F    LIST's layout: orvex (path=SHA-256), sha256sum (SHA-256, two\n"
-    "                blanks or a blank and '*', name) or bsd (SHA256 (name) =\n"
-    "                SHA-256); default: the layout of its first entry line.\n"
-    "                Lines that are not entries, and digests that are not 64\n"
-    "                hexadecimal digits, are told with their line numbers: in\n"
-    "                the sha256sum and bsd layouts they stop the run (exit 2).\n"
     "  --base DIR    The folder the paths are relative to; default: the folder\n"
     "                of LIST.\n"
     "  --jobs N      Hash on N threads (1 to 256); default auto: one per\n"
@@ -52,12 +46,17 @@ constexpr std::string_view kVerifyUsage =
     "  --compare REPORT  After the summary, compare this run with the earlier\n"
     "                one that REPORT (written by --json, or kept by the window)\n"
     "                holds: every path whose status changed, is new or is gone.\n"
+    "  --format F    LIST's layout: orvex (path=SHA-256), sha256sum (SHA-256, two\n"
+    "                blanks or a blank and '*', name) or bsd (SHA256 (name) =\n"
+    "                SHA-256); default: the layout of its first entry line.\n"
+    "                Lines that are not entries, and digests that are not 64\n"
+    "                hexadecimal digits, are told with their line numbers: in\n"
+    "                the sha256sum and bsd layouts they stop the run (exit 2).\n"
     "Exit status: 0 every file is OK; 1 a file is broken or missing, or with\n"
     "--strict an extra file was found; 2 LIST cannot be read, holds no entries\n"
     "or has lines that stop the run, DIR is no existing folder, the report\n"
     "cannot be written, REPORT cannot be read or is no report, or the arguments\n"
-    "are wrong; 130\n"
-    "interrupted (Ctrl-C), the report left unwritten.\n";
+    "are wrong; 130 interrupted (Ctrl-C), the report left unwritten.\n";
 
 struct VerifyArgs {
   std::u16string listPath;
