@@ -3,15 +3,11 @@
 
 #include "text/utf.h"
 #include "verify/checksum_name.h"
-#include "verify/orvex_list_line.h"
+#include "verify/hex.h"
 
 namespace orvex::verify {
 
 bool IsChecksumLineSkipped(std::u16string_view line) noexcept { return line.empty() || line.starts_with(u'#'); }
-
-bool IsHexDigit(char16_t c) noexcept {
-  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
 
 bool FillEntry(ListLine& parsed, std::u16string_view name, std::u16string_view digest, bool escaped) {
   if (!digest.empty() && !IsSha256Hex(digest)) {

@@ -10,8 +10,6 @@ namespace orvex::verify {
 // Blank lines and "#" comments, which the common checksum tools pass over.
 [[nodiscard]] bool IsChecksumLineSkipped(std::u16string_view line) noexcept;
 
-[[nodiscard]] bool IsHexDigit(char16_t c) noexcept;
-
 // Makes `parsed` the entry of `name` (escaped when `escaped`) and `digest`;
 // false, with the problem set, for a bad escape, an empty name, or a digest
 // other than 64 hexadecimal digits. An empty digest is left to the caller.

@@ -1,8 +1,9 @@
 // The GNU checksum layout, line by line.
 #include "verify/gnu_list_line.h"
 
-#include "verify/checksum_name.h"
 #include "verify/checksum_line.h"
+#include "verify/checksum_name.h"
+#include "verify/hex.h"
 
 namespace orvex::verify {
 

@@ -8,6 +8,7 @@
 #include "text/utf.h"
 #include "verify/bsd_list_line.h"
 #include "verify/gnu_list_line.h"
+#include "verify/hex.h"
 #include "verify/list_lines.h"
 #include "verify/orvex_list_line.h"
 

@@ -70,10 +70,4 @@ OrvexLine ParseOrvexLine(std::u16string_view line) {
   return parsed;
 }
 
-bool IsSha256Hex(std::u16string_view digest) noexcept {
-  return digest.size() == 64 && std::all_of(digest.begin(), digest.end(), [](char16_t c) {
-           return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-         });
-}
-
 }  // namespace orvex::verify

@@ -21,8 +21,4 @@ struct OrvexLine {
 // Nothing in an entry is rejected: an odd path or digest still makes an entry.
 [[nodiscard]] OrvexLine ParseOrvexLine(std::u16string_view line);
 
-// True for exactly 64 hexadecimal digits of either case: the only digest that
-// can ever match a SHA-256.
-[[nodiscard]] bool IsSha256Hex(std::u16string_view digest) noexcept;
-
 }  // namespace orvex::verify
