@@ -23,21 +23,69 @@ std::optional<unsigned> ParseJobs(const std::u16string& value) {
   return jobs;
 }
 
+// The window's maker lists the list it writes with no digest (a list cannot
+// hold its own): that line names no file to check.
+void DropOwnLine(const std::u16string& listPath, verify::HashList& list, std::vector<verify::ListNote>& notes) {
+  const std::u16string ownKey = platform::NameComparisonKey(text::FileNamePart(listPath));
+  const auto isOwn = [&ownKey](const std::u16string& path) { return platform::NameComparisonKey(path) == ownKey; };
+  std::erase_if(list.entries,
+                [&](const verify::HashListEntry& entry) { return entry.digest.empty() && isOwn(entry.relativePath); });
+  std::erase_if(notes, [&](const verify::ListNote& note) {
+    return note.problem == verify::LineProblem::kNoDigest && isOwn(note.detail);
+  });
+}
+
+// 20 lines show what is wrong; a list in a layout that cannot be read at all
+// (another hash's list) would otherwise print one line for each of its files.
+constexpr std::size_t kNotesShown = 20;
+
+void TellNotes(const std::string& prefix, const verify::LayoutListRead& read, const CliIo& io) {
+  std::string text;
+  for (std::size_t i = 0; i < read.notes.size() && i < kNotesShown; ++i) {
+    text += prefix + verify::ListNoteText(read.notes[i], read.layout) + "\n";
+  }
+  if (read.notes.size() > kNotesShown) {
+    text += prefix + std::to_string(read.notes.size() - kNotesShown) + " more list lines like these\n";
+  }
+  if (!text.empty()) io.writeErr(text);
+}
+
 }  // namespace
 
 bool ReadListFor(std::string_view command, const std::u16string& listPath, verify::HashList& list,
-                 const CliIo& io) {
-  switch (verify::ReadHashList(list, listPath)) {
-    case verify::ListRead::kCannotRead:
-      io.writeErr(std::string(command) + ": the list " + Quoted(listPath) + " cannot be read\n");
-      return false;
-    case verify::ListRead::kNoEntries:
-      io.writeErr(std::string(command) + ": the list " + Quoted(listPath) + " holds no entries\n");
-      return false;
-    case verify::ListRead::kRead:
-      break;
+                 const ListReadChoice& choice, const CliIo& io) {
+  const std::string prefix = std::string(command) + ": ";
+  verify::LayoutListRead read = verify::ReadListInAnyLayout(list, listPath, choice.layout);
+  if (read.status == verify::ListRead::kCannotRead) {
+    io.writeErr(prefix + "the list " + Quoted(listPath) + " cannot be read\n");
+    return false;
+  }
+  DropOwnLine(listPath, list, read.notes);
+  // Warnings about a list without one entry would only repeat that it holds none.
+  if (read.HasErrors() || !list.entries.empty()) TellNotes(prefix, read, io);
+  if (read.HasErrors()) {
+    io.writeErr(prefix + "the list " + Quoted(listPath) + " (" + std::string(verify::ListLayoutName(read.layout)) +
+                " layout) cannot be used: put right the lines above; nothing was checked\n");
+    return false;
+  }
+  if (list.entries.empty()) {
+    io.writeErr(prefix + "the list " + Quoted(listPath) + " holds no entries\n");
+    return false;
+  }
+  if (choice.strict && !read.notes.empty()) {
+    io.writeErr(prefix + "--strict: put right the lines above in the list " + Quoted(listPath) +
+                "; nothing was checked\n");
+    return false;
   }
   return true;
+}
+
+CommandOption FormatOption(std::optional<verify::ListLayout>& layout) {
+  return {u"--format", "orvex, sha256sum or bsd", [&layout](const std::u16string& value) -> std::optional<std::string> {
+            layout = verify::ListLayoutNamed(value);
+            if (!layout) return "'" + text::Utf16ToUtf8(value) + "' is none of orvex, sha256sum, bsd";
+            return std::nullopt;
+          }};
 }
 
 std::u16string ListFolder(const std::u16string& listPath) {

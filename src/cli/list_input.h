@@ -12,14 +12,28 @@
 #include "cli/progress_line.h"
 #include "report/json_report.h"
 #include "verify/hash_list.h"
+#include "verify/list_layout.h"
 #include "verify/ordered_run.h"
 
 namespace orvex::cli {
 
-// Reads the list; when it cannot be read or holds no entries, says so on
-// standard error after "`command`: " and returns false.
+// How the list is read: its layout (found from its first entry line unless
+// forced) and whether the own layout's warnings fail the run.
+struct ListReadChoice {
+  std::optional<verify::ListLayout> layout;
+  bool strict = false;
+};
+
+// Reads the list and tells every line that was not read as it stands on
+// standard error, with its number. When the list cannot be read, holds no
+// entries or has lines that make it unusable (errors; warnings too with
+// `strict`), says so after "`command`: " and returns false. The window
+// maker's line for the list itself, which carries no digest, is left out.
 [[nodiscard]] bool ReadListFor(std::string_view command, const std::u16string& listPath, verify::HashList& list,
-                               const CliIo& io);
+                               const ListReadChoice& choice, const CliIo& io);
+
+// "--format orvex|sha256sum|bsd" into `layout`.
+[[nodiscard]] CommandOption FormatOption(std::optional<verify::ListLayout>& layout);
 
 // The folder that holds the list ("." for a bare file name).
 [[nodiscard]] std::u16string ListFolder(const std::u16string& listPath);

@@ -15,12 +15,13 @@
 #include "text/path_text.h"
 #include "text/utf.h"
 #include "verify/file_hash.h"
+#include "verify/list_layout.h"
 
 namespace orvex::cli {
 namespace {
 
 constexpr std::string_view kMakeUsage =
-    "Usage: orvex make DIR [-o LIST] [--recursive]\n"
+    "Usage: orvex make DIR [-o LIST] [--recursive] [--format orvex|sha256sum|bsd]\n"
     "                      [--exclude PATTERN]... [--exclude-from FILE]...\n"
     "                      [--include-own-files]\n"
     "Hashes the files in the folder DIR and writes the hashed list LIST that\n"
@@ -30,6 +31,11 @@ constexpr std::string_view kMakeUsage =
     "and is never listed itself.\n"
     "  -o LIST       Write the list to LIST.\n"
     "  --recursive   List the files in every folder below DIR too.\n"
+    "  --format F    The list's layout: orvex (default, as above), or sha256sum\n"
+    "                (SHA-256, two blanks, name) or bsd (SHA256 (name) =\n"
+    "                SHA-256) with '/' separators and LF line ends, no byte\n"
+    "                order mark, line breaks in names escaped, as\n"
+    "                `sha256sum -c` reads them.\n"
     "  --exclude PATTERN  Leave out the files PATTERN matches (see below); may\n"
     "                be given more than once.\n"
     "  --exclude-from FILE  Leave out the files each pattern in FILE matches:\n"
@@ -51,15 +57,16 @@ constexpr std::string_view kMakeUsage =
     "Exit status: 0 the list was written; 1 a file could not be read; 2 the\n"
     "arguments are wrong, a pattern is malformed or a patterns file cannot be\n"
     "read, DIR is no readable folder or holds no files to list, a file\n"
-    "name cannot stand in a list (it holds '=' or a line break, or ends in '.'\n"
-    "or a blank), or LIST cannot be written; 130 interrupted (Ctrl-C), LIST\n"
-    "left as it was.\n";
+    "name cannot stand in a list (it holds '=' or a line break in the orvex\n"
+    "layout, or ends in '.' or a blank), or LIST cannot be written; 130\n"
+    "interrupted (Ctrl-C), LIST left as it was.\n";
 
 struct MakeArgs {
   std::u16string folder;
   std::optional<std::u16string> listPath;
   bool recursive = false;
   LeaveOutArgs leaveOut;
+  std::optional<verify::ListLayout> layout;
 };
 
 
@@ -83,12 +90,16 @@ std::size_t DropTheListItself(const std::u16string& folder, const std::u16string
   });
 }
 
-// Why a path cannot be written as one "path=digest" line, or nothing: the
-// first "=" ends the path and a line break ends the entry.
-std::optional<std::string> WhyNotListable(std::u16string_view relative) {
-  if (relative.find(u'=') != std::u16string_view::npos) return "a name with '=' cannot stand in a hashed list";
+// Why a path cannot be written as one line of the list, or nothing: in the
+// "path=digest" layout the first "=" ends the path and a line break ends the
+// entry; the other layouts escape line breaks.
+std::optional<std::string> WhyNotListable(std::u16string_view relative, verify::ListLayout layout) {
+  const bool ownLayout = layout == verify::ListLayout::kOrvex;
+  if (ownLayout && relative.find(u'=') != std::u16string_view::npos) {
+    return "a name with '=' cannot stand in a hashed list";
+  }
   if (text::HasUnpairedSurrogate(relative)) return "a name that is not valid Unicode cannot stand in a hashed list";
-  if (relative.find_first_of(u"\r\n") != std::u16string_view::npos) {
+  if (ownLayout && relative.find_first_of(u"\r\n") != std::u16string_view::npos) {
     return "a name with a line break cannot stand in a hashed list";
   }
   // Windows drops such endings from normal paths, so the line would name
@@ -122,7 +133,7 @@ std::optional<int> CheckBeforeHashing(const MakeArgs& args, const std::u16string
     return kExitUsage;
   }
   for (const std::u16string& relative : files) {
-    if (const auto why = WhyNotListable(relative)) {
+    if (const auto why = WhyNotListable(relative, args.layout.value_or(verify::ListLayout::kOrvex))) {
       Fail(io, "cannot list " + Quoted(relative) + ": " + *why + "; nothing was written");
       return kExitUsage;
     }
@@ -144,13 +155,13 @@ std::u16string HashWholeFile(const std::u16string& path, verify::FileHasher& has
   return digest.outcome == verify::FileDigest::Outcome::kComplete ? std::move(digest.digest) : std::u16string();
 }
 
-// The list's bytes: byte order mark, then "path=digest" CR LF per file.
+// The list's bytes in `layout`, one line per file.
 // Empty when a file cannot be read (`failed` then names it) or on an interrupt.
 std::string HashIntoList(const std::u16string& folder, const std::vector<std::u16string>& files,
-                         std::u16string& failed, const CliIo& io) {
+                         verify::ListLayout layout, std::u16string& failed, const CliIo& io) {
   ProgressLine progress(io);
   verify::FileHasher hasher;
-  std::u16string text;
+  std::u16string text = verify::ListFileStart(layout);
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (platform::Interrupted()) return {};
     progress.FileStarted(i, files.size(), files[i]);
@@ -160,9 +171,9 @@ std::string HashIntoList(const std::u16string& folder, const std::vector<std::u1
       failed = files[i];
       return {};
     }
-    text += files[i] + u"=" + digest + u"\r\n";
+    text += verify::ListLineText(layout, files[i], digest);
   }
-  return "\xEF\xBB\xBF" + text::Utf16ToUtf8(text);
+  return text::Utf16ToUtf8(text);
 }
 
 std::string CountText(std::size_t count) {
@@ -178,7 +189,8 @@ int MakeList(const MakeArgs& args, const CliIo& io) {
   if (const auto status = CheckBeforeHashing(args, listPath, *filter, files, leftOut, io)) return *status;
 
   std::u16string failed;
-  const std::string bytes = HashIntoList(args.folder, files, failed, io);
+  const std::string bytes =
+      HashIntoList(args.folder, files, args.layout.value_or(verify::ListLayout::kOrvex), failed, io);
   if (platform::Interrupted()) return StopForInterrupt("orvex make", io);
   if (bytes.empty()) {
     Fail(io, "cannot read " + Quoted(failed) + "; nothing was written");
@@ -209,6 +221,7 @@ int RunMakeCommand(std::span<const std::u16string> args, const CliIo& io) {
       ExcludeOption(parsed.leaveOut),
       ExcludeFromOption(parsed.leaveOut),
       IncludeOwnFilesOption(parsed.leaveOut),
+      FormatOption(parsed.layout),
   };
   const CommandSyntax syntax {"orvex make", "DIR", kMakeUsage, options};
   if (const auto status = ParseCommandArgs(args, syntax, parsed.folder, io)) return *status;

@@ -24,6 +24,7 @@ constexpr std::string_view kCommand = "orvex repair";
 constexpr std::string_view kRepairUsage =
     "Usage: orvex repair LIST --from SOURCE [--base DIR] [--dry-run] [--jobs N]\n"
     "                    [--password-file FILE] [--json FILE]\n"
+    "                    [--format orvex|sha256sum|bsd]\n"
     "Verifies LIST as `orvex verify` does, then puts every broken or missing file\n"
     "back from SOURCE: a folder, or a pack (.qpk) holding the files under the same\n"
     "relative paths. A file is used only when its SHA-256 (whole, or its first\n"
@@ -43,8 +44,10 @@ constexpr std::string_view kRepairUsage =
     "  --json FILE           Write a JSON report (each file's state afterwards, and\n"
     "                        a \"repair\" object for each file that needed repair) to\n"
     "                        FILE, or to standard output instead of the lines for '-'.\n"
+    "  --format F            LIST's layout, as for `orvex verify`.\n"
     "Exit status: 0 every listed file is OK afterwards (with --dry-run: now); 1 a\n"
-    "file is still broken or missing; 2 LIST cannot be read, DIR is no existing\n"
+    "file is still broken or missing; 2 LIST cannot be read or has lines that\n"
+    "stop the run (see `orvex verify --help`), DIR is no existing\n"
     "folder, SOURCE cannot be opened (no such folder or file, a wrong password, a\n"
     "damaged pack), the report cannot be written, or the arguments are wrong;\n"
     "130 interrupted (Ctrl-C): the file being copied and the report are left as\n"
@@ -58,6 +61,7 @@ struct RepairArgs {
   unsigned jobs = 0;  // auto
   std::u16string passwordFile;
   std::optional<std::u16string> jsonTarget;
+  std::optional<verify::ListLayout> layout;
 };
 
 // A value option that stores its text.
@@ -81,6 +85,7 @@ std::optional<int> ParseRepairArgs(std::span<const std::u16string> args, RepairA
       JobsOption(parsed.jobs),
       TextOption(u"--password-file", "a file", parsed.passwordFile),
       TextOption(u"--json", "a file or '-'", json),
+      FormatOption(parsed.layout),
   };
   const CommandSyntax syntax {kCommand, "LIST", kRepairUsage, options};
   if (const auto status = ParseCommandArgs(args, syntax, parsed.listPath, io)) return status;
@@ -164,7 +169,7 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   const auto started = std::chrono::system_clock::now();
   const std::uint64_t startTicks = platform::TickMilliseconds();
   verify::HashList list;
-  if (!ReadListFor(kCommand, args.listPath, list, io)) return kExitUsage;
+  if (!ReadListFor(kCommand, args.listPath, list, {args.layout, false}, io)) return kExitUsage;
   std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
   text::DropTrailingSeparators(baseFolder);
   if (!CheckBaseFolder(kCommand, baseFolder, io)) return kExitUsage;

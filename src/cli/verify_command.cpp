@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::string_view kVerifyUsage =
     "Usage: orvex verify LIST [--base DIR] [--jobs N] [--extra] [--strict] [--json FILE]\n"
-    "                         [--compare REPORT]\n"
+    "                         [--compare REPORT] [--format orvex|sha256sum|bsd]\n"
     "                         [--exclude PATTERN]... [--exclude-from FILE]...\n"
     "                         [--include-own-files]\n"
     "Checks every file named in the hashed list LIST (lines of path=SHA-256)\n"
@@ -41,7 +41,8 @@ constexpr std::string_view kVerifyUsage =
     "                The output is the same for every N.\n"
     "  --extra       Also report every file below DIR that LIST does not name\n"
     "                (LIST itself excepted) as an [EXTRA] line, with a count.\n"
-    "  --strict      Extra files fail the run; implies --extra.\n"
+    "  --strict      Extra files fail the run; implies --extra. List lines that\n"
+    "                are told (see --format) stop the run (exit 2).\n"
     "  --exclude PATTERN, --exclude-from FILE  With --extra: files that are\n"
     "                not reported as extra, by the patterns of `orvex make`.\n"
     "  --include-own-files  With --extra: also report the files the program\n"
@@ -54,12 +55,18 @@ constexpr std::string_view kVerifyUsage =
     "  --compare REPORT  After the summary, compare this run with the earlier\n"
     "                one that REPORT (written by --json, or kept by the window)\n"
     "                holds: every path whose status changed, is new or is gone.\n"
+    "  --format F    LIST's layout: orvex (path=SHA-256), sha256sum (SHA-256, two\n"
+    "                blanks or a blank and '*', name) or bsd (SHA256 (name) =\n"
+    "                SHA-256); default: the layout of its first entry line.\n"
+    "                Lines that are not entries, and digests that are not 64\n"
+    "                hexadecimal digits, are told with their line numbers: in\n"
+    "                the sha256sum and bsd layouts they stop the run (exit 2).\n"
     "Exit status: 0 every file is OK; 1 a file is broken or missing, or with\n"
-    "--strict an extra file was found; 2 LIST cannot be read or holds no\n"
-    "entries, DIR is no existing folder, a pattern is malformed or a patterns\n"
-    "file cannot be read, the report cannot be written, REPORT\n"
-    "cannot be read or is no report, or the arguments are wrong; 130\n"
-    "interrupted (Ctrl-C), the report left unwritten.\n";
+    "--strict an extra file was found; 2 LIST cannot be read, holds no entries\n"
+    "or has lines that stop the run, DIR is no existing folder, a pattern is\n"
+    "malformed or a patterns file cannot be read, the report cannot be\n"
+    "written, REPORT cannot be read or is no report, or the arguments are\n"
+    "wrong; 130 interrupted (Ctrl-C), the report left unwritten.\n";
 
 struct VerifyArgs {
   std::u16string listPath;
@@ -70,6 +77,7 @@ struct VerifyArgs {
   std::optional<std::u16string> jsonTarget;
   std::optional<std::u16string> comparePath;
   LeaveOutArgs leaveOut;
+  std::optional<verify::ListLayout> layout;
 };
 
 std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyArgs& parsed, const CliIo& io) {
@@ -98,6 +106,7 @@ std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyA
       ExcludeOption(parsed.leaveOut),
       ExcludeFromOption(parsed.leaveOut),
       IncludeOwnFilesOption(parsed.leaveOut),
+      FormatOption(parsed.layout),
   };
   const CommandSyntax syntax {"orvex verify", "LIST", kVerifyUsage, options};
   return ParseCommandArgs(args, syntax, parsed.listPath, io);
@@ -176,7 +185,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   const std::optional<select::PathFilter> extraFilter = ExtraFilter(args, io);
   if (!extraFilter) return kExitUsage;
   verify::HashList list;
-  if (!ReadListFor("orvex verify", args.listPath, list, io)) return kExitUsage;
+  if (!ReadListFor("orvex verify", args.listPath, list, {args.layout, args.strict}, io)) return kExitUsage;
   const std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
   if (!CheckBaseFolder("orvex verify", baseFolder, io)) return kExitUsage;
 

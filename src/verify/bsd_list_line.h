@@ -1,0 +1,17 @@
+// One line of the BSD tag layout: "SHA256 (NAME) = DIGEST", "\" in front when
+// the name is escaped; "#" comments. Other hashes' tags are told apart.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "verify/list_line.h"
+
+namespace orvex::verify {
+
+[[nodiscard]] ListLine ParseBsdLine(std::u16string_view line);
+
+// The line for a list path ("\" separators) and its digest, with its LF.
+[[nodiscard]] std::u16string BsdLineText(std::u16string_view path, std::u16string_view digest);
+
+}  // namespace orvex::verify

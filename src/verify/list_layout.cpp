@@ -1,0 +1,190 @@
+// Layout detection and the reading of a whole list in any layout.
+#include "verify/list_layout.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/file.h"
+#include "text/utf.h"
+#include "verify/bsd_list_line.h"
+#include "verify/gnu_list_line.h"
+#include "verify/hex.h"
+#include "verify/list_lines.h"
+#include "verify/orvex_list_line.h"
+
+namespace orvex::verify {
+namespace {
+
+struct LayoutName {
+  ListLayout layout;
+  std::u16string_view name;
+};
+constexpr LayoutName kLayoutNames[] = {
+    {ListLayout::kOrvex, u"orvex"}, {ListLayout::kSha256sum, u"sha256sum"}, {ListLayout::kBsd, u"bsd"}};
+
+// The program's own lines told in the shape the other layouts' readers give.
+ListLine ParseOwnLine(std::u16string_view line, HashList& list) {
+  OrvexLine own = ParseOrvexLine(line);
+  if (own.readSize) list.readSize = *own.readSize;
+  ListLine parsed;
+  if (own.kind == OrvexLine::Kind::kNotAnEntry) parsed.problem = LineProblem::kNotAnEntry;
+  if (own.kind != OrvexLine::Kind::kEntry) return parsed;
+  parsed.isEntry = true;
+  if (!IsSha256Hex(own.entry.digest)) parsed.problem = LineProblem::kDigestNotHex;
+  parsed.entry = std::move(own.entry);
+  return parsed;
+}
+
+ListLine ParseLineAs(ListLayout layout, std::u16string_view line, HashList& list) {
+  switch (layout) {
+    case ListLayout::kSha256sum: return ParseGnuLine(line);
+    case ListLayout::kBsd: return ParseBsdLine(line);
+    case ListLayout::kOrvex: break;
+  }
+  return ParseOwnLine(line, list);
+}
+
+// A line fits a layout when that layout reads it as an entry, or as a line of
+// its own kind that holds a fault (a short digest, another hash's tag).
+bool Fits(const ListLine& parsed) {
+  return parsed.isEntry || (parsed.problem != LineProblem::kNone && parsed.problem != LineProblem::kNotAnEntry);
+}
+
+// Tag lines first: they may hold "=" in their names and so look like the
+// program's own entries; the GNU layout's names may hold "=" too. A "#" line
+// decides nothing: the other layouts' comment, which may hold "=".
+std::optional<ListLayout> LayoutOfLine(std::u16string_view line) {
+  if (Fits(ParseBsdLine(line))) return ListLayout::kBsd;
+  if (Fits(ParseGnuLine(line))) return ListLayout::kSha256sum;
+  if (line.find(u'=') != std::u16string_view::npos && !line.starts_with(u"//") && !line.starts_with(u'#')) {
+    return ListLayout::kOrvex;
+  }
+  return std::nullopt;
+}
+
+ListLayout DetectLayout(std::u16string_view text) {
+  std::optional<ListLayout> found;
+  ForEachListLine(text, [&found](std::u16string_view line, std::size_t) {
+    if (!found) found = LayoutOfLine(line);
+  });
+  return found.value_or(ListLayout::kOrvex);
+}
+
+void ReadLines(std::u16string_view text, HashList& list, LayoutListRead& read) {
+  const bool strictLayout = read.layout != ListLayout::kOrvex;
+  ForEachListLine(text, [&](std::u16string_view line, std::size_t number) {
+    ListLine parsed = ParseLineAs(read.layout, line, list);
+    if (parsed.problem == LineProblem::kNoDigest) parsed.detail = parsed.entry.relativePath;
+    if (parsed.isEntry) list.entries.push_back(std::move(parsed.entry));
+    if (parsed.problem == LineProblem::kNone) return;
+    if (strictLayout && parsed.problem == LineProblem::kNotAnEntry) {
+      if (const auto other = LayoutOfLine(line)) {
+        parsed.problem = LineProblem::kOtherLayout;
+        parsed.detail.assign(text::Ascii(ListLayoutName(*other)));
+      }
+    }
+    // An entry without a digest is the window maker's own way of writing a
+    // file it could not hash: read, and told.
+    const bool isError = strictLayout && parsed.problem != LineProblem::kNoDigest;
+    read.notes.push_back({number, parsed.problem, std::move(parsed.detail), isError});
+  });
+}
+
+}  // namespace
+
+std::optional<ListLayout> ListLayoutNamed(std::u16string_view name) noexcept {
+  for (const LayoutName& known : kLayoutNames) {
+    if (known.name == name) return known.layout;
+  }
+  return std::nullopt;
+}
+
+std::string_view ListLayoutName(ListLayout layout) noexcept {
+  switch (layout) {
+    case ListLayout::kSha256sum: return "sha256sum";
+    case ListLayout::kBsd: return "bsd";
+    case ListLayout::kOrvex: break;
+  }
+  return "orvex";
+}
+
+bool LayoutListRead::HasErrors() const noexcept {
+  return std::any_of(notes.begin(), notes.end(), [](const ListNote& note) { return note.isError; });
+}
+
+LayoutListRead ParseListInAnyLayout(HashList& list, std::span<const std::uint8_t> bytes,
+                                    std::optional<ListLayout> forced) {
+  list.entries.clear();
+  list.readSize = 0;
+  LayoutListRead read;
+  try {
+    const std::u16string text = DecodeListText(bytes);
+    read.layout = forced.value_or(DetectLayout(text));
+    ReadLines(text, list, read);
+  } catch (const std::bad_alloc&) {
+    list.entries.clear();
+    list.readSize = 0;
+    read.notes.clear();
+    read.status = ListRead::kCannotRead;
+    return read;
+  }
+  read.status = list.entries.empty() ? ListRead::kNoEntries : ListRead::kRead;
+  return read;
+}
+
+LayoutListRead ReadListInAnyLayout(HashList& list, const std::u16string& path, std::optional<ListLayout> forced) {
+  list.entries.clear();
+  list.readSize = 0;
+  std::vector<std::uint8_t> bytes;
+  if (!platform::ReadWholeFile(path, bytes)) {
+    LayoutListRead read;
+    read.status = ListRead::kCannotRead;
+    return read;
+  }
+  return ParseListInAnyLayout(list, bytes, forced);
+}
+
+std::string ListNoteText(const ListNote& note, ListLayout layout) {
+  std::string text = "list line " + std::to_string(note.line) + ": ";
+  switch (note.problem) {
+    case LineProblem::kNotAnEntry:
+      text += "not an entry";
+      break;
+    case LineProblem::kDigestNotHex:
+      text += "the digest is not 64 hexadecimal digits";
+      if (!note.detail.empty()) text += " (it has " + text::Utf16ToUtf8(note.detail) + ")";
+      break;
+    case LineProblem::kOtherAlgorithm:
+      text += "the tag " + text::Utf16ToUtf8Escaped(note.detail) + " names another hash; only SHA256 can be checked";
+      break;
+    case LineProblem::kBadEscape:
+      text += "the escaped name holds a '\\' that is not \\\\, \\n or \\r";
+      break;
+    case LineProblem::kOtherLayout:
+      text += "a line of the " + text::Utf16ToUtf8(note.detail) + " layout in a list of the " +
+              std::string(ListLayoutName(layout)) + " layout";
+      break;
+    case LineProblem::kNoDigest:
+      text += "no digest: the file could not be hashed when the list was made";
+      break;
+    case LineProblem::kNone:
+      break;
+  }
+  if (!note.isError && note.problem == LineProblem::kNotAnEntry) text += ", skipped";
+  return text;
+}
+
+std::u16string ListFileStart(ListLayout layout) {
+  return layout == ListLayout::kOrvex ? std::u16string(1, u'\uFEFF') : std::u16string();
+}
+
+std::u16string ListLineText(ListLayout layout, std::u16string_view path, std::u16string_view digest) {
+  switch (layout) {
+    case ListLayout::kSha256sum: return GnuLineText(path, digest);
+    case ListLayout::kBsd: return BsdLineText(path, digest);
+    case ListLayout::kOrvex: break;
+  }
+  return std::u16string(path) + u"=" + std::u16string(digest) + u"\r\n";
+}
+
+}  // namespace orvex::verify
