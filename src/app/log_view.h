@@ -59,6 +59,7 @@ class LogView {
   void ScrollCaretIntoView();
   void UpdateScrollBars();
   void SetBar(int bar, int maximum, int page, int position);
+  void DrawStaleBars();
   void UpdateCaret();
   // Repaints the rows of lines from `first` on that are in sight.
   void InvalidateLinesFrom(std::size_t first);
@@ -108,7 +109,8 @@ class LogView {
     int maximum = -1;
     int page = -1;
     int position = -1;
-    Thumb drawn;  // where the thumb was last drawn
+    Thumb drawn;         // where the thumb is, or is to be drawn with the next paint
+    bool stale = false;  // the bar is to be drawn with the next paint
   };
   Bar bars_[2];  // SB_HORZ and SB_VERT as last set: unchanged bars are not set again
   std::size_t topLine_ = 0;

@@ -101,7 +101,10 @@ POINT LogView::PointOfOffset(std::size_t offset) const {
 void LogView::OnPaint() {
   PAINTSTRUCT paint {};
   HDC context = BeginPaint(window_, &paint);
-  if (context == nullptr) return;
+  if (context == nullptr) {
+    DrawStaleBars();
+    return;
+  }
   // The parent gives the colours, as it does for an edit control.
   const bool readOnly = (GetWindowLongW(window_, GWL_STYLE) & ES_READONLY) != 0;
   auto brush = reinterpret_cast<HBRUSH>(SendMessageW(GetParent(window_), readOnly ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
@@ -124,6 +127,7 @@ void LogView::OnPaint() {
   }
   SelectObject(context, oldFont);
   EndPaint(window_, &paint);
+  DrawStaleBars();
 }
 
 // The row in the context's colours, then the selected part over it in the
@@ -192,9 +196,10 @@ void LogView::InvalidateLinesFrom(std::size_t first) {
   InvalidateRect(window_, &rows, FALSE);
 }
 
-// Wine draws a scroll bar slowly (some 20 ms a time here), and a growing log
-// changes its range with every batch of lines: the bar takes its new values
-// without drawing, and is drawn only when its thumb has moved or resized.
+// Wine draws a scroll bar slowly (some 10 to 40 ms a time here), and a growing
+// log changes its range with every batch of lines: the bar takes its new
+// values without drawing, and is drawn with the next paint, only when its
+// thumb has moved or resized, so at most once a paint.
 void LogView::SetBar(int bar, int maximum, int page, int position) {
   Bar& last = bars_[bar == SB_VERT ? 1 : 0];
   if (last.maximum == maximum && last.page == page && last.position == position) return;
@@ -214,8 +219,21 @@ void LogView::SetBar(int bar, int maximum, int page, int position) {
   const Thumb thumb {shown.xyThumbTop, shown.xyThumbBottom, shown.rgstate[0]};
   if (thumb == last.drawn) return;
   last.drawn = thumb;
-  info.fMask = SIF_POS;
-  SetScrollInfo(window_, bar, &info, TRUE);
+  last.stale = true;
+  RedrawWindow(window_, nullptr, nullptr, RDW_INTERNALPAINT);
+}
+
+void LogView::DrawStaleBars() {
+  for (const int bar : {SB_HORZ, SB_VERT}) {
+    Bar& last = bars_[bar == SB_VERT ? 1 : 0];
+    if (!last.stale) continue;
+    last.stale = false;
+    SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
+    info.nPos = last.position;
+    SetScrollInfo(window_, bar, &info, TRUE);
+  }
 }
 
 void LogView::UpdateScrollBars() {

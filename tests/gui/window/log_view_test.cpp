@@ -1,12 +1,13 @@
 // The result log's view as tools and users meet it: a run's log read whole
 // through WM_GETTEXT and line by line through the edit messages, the end kept
 // in sight while lines come in unless the user holds a selection, scrolling
-// by bar, wheel and keys, and the View filter over a long run.
+// by bar, wheel and keys, the View filter over a long run, and its colours.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/result_records.h"
@@ -193,6 +194,49 @@ TEST_F(LogViewTest, TextSetAndReplacedAsInAnEditControl) {
   wchar_t shortBuffer[3] = {};
   EXPECT_EQ(SendMessageW(memo, WM_GETTEXT, 3, reinterpret_cast<LPARAM>(shortBuffer)), 2);
   EXPECT_STREQ(shortBuffer, L"aX") << "cut to the buffer, terminated";
+}
+
+// What the view shows, read back from its pixels: the configured background
+// under and beside the text, the text in another colour, and a selection in
+// the system's highlight colour only while the view has the focus.
+TEST_F(LogViewTest, PaintsInTheConfiguredColoursAndHighlightsTheSelectionWhileFocused) {
+  folder.Write("Orvex_config_u.txt", "[default]\r\nMemoBgColor=#102030\r\nMemoTextColor=C0FFEE\r\n");
+  StartWindow();
+  const HWND memo = mainWindow->resultMemo;
+  const COLORREF background = RGB(0x10, 0x20, 0x30);
+  HDC context = GetDC(memo);
+  HGDIOBJ old = SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(memo, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics {};
+  GetTextMetricsW(context, &metrics);
+  SelectObject(context, old);
+  RECT client {};
+  GetClientRect(memo, &client);
+  // Pixels of the first line's row that are not the background, and those in the highlight colour.
+  const auto firstRow = [&] {
+    RedrawWindow(memo, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    std::pair<int, int> counts;
+    for (int y = 0; y < metrics.tmHeight; ++y) {
+      for (int x = 0; x < 150; ++x) {
+        const COLORREF pixel = GetPixel(context, x, y);
+        if (pixel != background) ++counts.first;
+        if (pixel == GetSysColor(COLOR_HIGHLIGHT)) ++counts.second;
+      }
+    }
+    return counts;
+  };
+  const std::pair<int, int> plain = firstRow();
+  EXPECT_GT(plain.first, 0) << "the text is drawn";
+  EXPECT_EQ(plain.second, 0);
+  EXPECT_EQ(GetPixel(context, client.right - 3, client.bottom - 3), background) << "below the last line";
+
+  SetFocus(memo);
+  SendMessageW(memo, EM_SETSEL, 0, -1);
+  EXPECT_GT(firstRow().second, 0) << "the selection is highlighted";
+  EXPECT_EQ(GetPixel(context, client.right - 3, client.bottom - 3), background);
+
+  SetFocus(mainWindow->window);
+  EXPECT_EQ(firstRow().second, 0) << "without the focus the selection is not shown";
+  ReleaseDC(memo, context);
 }
 
 }  // namespace
