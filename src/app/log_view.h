@@ -20,9 +20,10 @@ namespace orvex::app {
 // (WS_VSCROLL and WS_HSCROLL give it its scroll bars).
 [[nodiscard]] HWND CreateLogView(HWND parent, int id, DWORD style, DWORD extendedStyle, HINSTANCE instance);
 
-// Appends to the view's text, within its text limit. A caret without a
-// selection moves to the new end, and a view that showed the last line
-// follows the end; a selection the user made stays, and so does the view.
+// Appends to the view's text, within its text limit. Without a selection the
+// caret moves to the new end and the view follows it; a selection the user
+// made stays, and so does the view, as it does while the user drags a
+// selection or holds a scroll box.
 void AppendToLogView(HWND view, std::u16string_view text);
 
 class LogView {
