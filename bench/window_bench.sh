@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The window's verify run against the console's, both the Windows build under
 # Wine (whose SHA-256 is slower than the Linux build's, so only runs under
-# Wine are compared): 20,000 files of 4 KiB, all in the page cache.
-# Target: the window's run (Start to the run's end handled) at most 2x the
+# Wine are compared): 20,000 files of 4 KiB, all in the page cache, with
+# ShowOkFiles on, so that the window's log gets a line for every file.
+# Target: the window's run (Start to the run's end handled) at most 1.5x the
 # console's whole `orvex.exe verify`.
 # Usage: window_bench.sh BUILD_DIR DATA_DIR [RUNS]
 set -euo pipefail
@@ -17,6 +18,7 @@ if [ ! -f "$data/Orvex_filelist.qpk" ]; then
   (cd "$data" && find files -type f | sort | xargs -d '\n' sha256sum | sed -E 's/^([0-9a-f]{64})  (.*)$/\2=\1/') \
     > "$data/Orvex_filelist.qpk"
 fi
+printf '[App]\r\nShowOkFiles=1\r\n' > "$data/Orvex.dat"
 cat "$data"/files/* > /dev/null
 windows_path() { printf 'Z:%s' "$(realpath -m "$1")" | tr / '\\'; }
 

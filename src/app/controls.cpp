@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/geometry.h"
+#include "app/log_view.h"
 #include "app/main_window.h"
 #include "app/window_messages.h"
 
@@ -62,9 +63,9 @@ void Place(HWND control, const Box& box, UINT flags) {
 
 void MainWindow::CreateControls() {
   memoFont.reset(CreateMemoFont(userConfig));
-  resultMemo = CreateChild(WC_EDITW,
-                           WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY,
-                           WS_EX_CLIENTEDGE, kResultMemoId, window, instance);
+  resultMemo = CreateLogView(window, kResultMemoId,
+                             WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY,
+                             WS_EX_CLIENTEDGE, instance);
   SetFont(resultMemo, memoFont.get());
   SendMessageW(resultMemo, EM_SETLIMITTEXT, kMemoTextLimit, 0);
   WriteInitialLog();

@@ -2,6 +2,7 @@
 // filters, the title's suffix and the status bar's parts.
 #include <windows.h>
 
+#include "app/log_view.h"
 #include "app/main_window.h"
 #include "platform/win32/wide.h"
 
@@ -9,14 +10,7 @@ namespace orvex::app {
 
 using platform::win32::Wide;
 
-void MainWindow::InsertAtMemoEnd(std::u16string_view text) {
-  const std::u16string storage(text);
-  SendMessageW(resultMemo, EM_SETREADONLY, FALSE, 0);
-  const WPARAM end = static_cast<WPARAM>(GetWindowTextLengthW(resultMemo));
-  SendMessageW(resultMemo, EM_SETSEL, end, static_cast<LPARAM>(end));
-  SendMessageW(resultMemo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(storage)));
-  SendMessageW(resultMemo, EM_SETREADONLY, TRUE, 0);
-}
+void MainWindow::InsertAtMemoEnd(std::u16string_view text) { AppendToLogView(resultMemo, text); }
 
 void MainWindow::AppendLog(std::u16string_view line) {
   // The control is asked once per batch of held lines: asking per line is

@@ -4,10 +4,10 @@
 
 #include <commdlg.h>
 
-#include <cstring>
 #include <optional>
 #include <vector>
 
+#include "app/clipboard.h"
 #include "app/fixed_texts.h"
 #include "app/local_clock.h"
 #include "app/main_window.h"
@@ -30,27 +30,6 @@ std::optional<std::u16string> ReadMemo(HWND memo) {
   return text;
 }
 
-// The clipboard takes the block only when every step succeeds; otherwise it is freed here.
-void PutOnClipboard(HWND owner, const std::u16string& text) {
-  const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
-  if (block == nullptr) return;
-  void* memory = GlobalLock(block);
-  if (memory == nullptr) {
-    GlobalFree(block);
-    return;
-  }
-  std::memcpy(memory, text.c_str(), bytes);
-  GlobalUnlock(block);
-  if (!OpenClipboard(owner)) {
-    GlobalFree(block);
-    return;
-  }
-  EmptyClipboard();
-  if (SetClipboardData(CF_UNICODETEXT, block) == nullptr) GlobalFree(block);
-  CloseClipboard();
-}
-
 std::vector<std::uint8_t> Utf8WithMark(std::u16string_view text) {
   const std::string utf8 = text::Utf16ToUtf8(text);
   std::vector<std::uint8_t> bytes {0xEF, 0xBB, 0xBF};
@@ -62,7 +41,7 @@ std::vector<std::uint8_t> Utf8WithMark(std::u16string_view text) {
 
 void MainWindow::CopyResultToClipboard() {
   ShowHeld();
-  if (const std::optional<std::u16string> text = ReadMemo(resultMemo)) PutOnClipboard(window, *text);
+  if (const std::optional<std::u16string> text = ReadMemo(resultMemo)) PutTextOnClipboard(window, *text);
 }
 
 void MainWindow::SaveResultToFile() {

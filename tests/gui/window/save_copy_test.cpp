@@ -1,5 +1,6 @@
 // Copy and Save: the memo's text as it shows, to the clipboard or to a UTF-8
-// file with a byte order mark chosen in the real save dialog.
+// file with a byte order mark chosen in the real save dialog; the log's own
+// selection by mouse and keys, and its copy.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <regex>
+#include <utility>
 
 #include "support/dialogs.h"
 #include "support/window_text.h"
@@ -129,6 +131,110 @@ TEST_F(WindowTest, FailedSaveShowsTheErrorBoxAndKeepsTheOldFile) {
   EXPECT_EQ(error.text, L"ファイルへの保存に失敗しました。");
   EXPECT_EQ(error.caption, L"Orvex");
   EXPECT_EQ(folder.Read("locked.txt"), "keep me");
+}
+
+// The log's own selection and copy, as a user makes them: three lines,
+// offsets 0 "first line", 12 "second 日本語", 24 "third", 31 the empty last line.
+class LogSelectionTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    StartWindow();
+    mainWindow->ResetResultLog();
+    for (const char16_t* line : {u"first line", u"second 日本語", u"third"}) mainWindow->AppendLog(line);
+    memo = mainWindow->resultMemo;
+  }
+
+  // A key as the view gets it with Shift and Ctrl held or not; the thread's
+  // key state is what the view reads them from.
+  void PressKey(UINT key, bool shift, bool control) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    const BYTE before[2] = {keys[VK_SHIFT], keys[VK_CONTROL]};
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageW(memo, WM_KEYDOWN, key, 0);
+    keys[VK_SHIFT] = before[0];
+    keys[VK_CONTROL] = before[1];
+    SetKeyboardState(keys);
+  }
+
+  LPARAM PointOf(int offset) const { return SendMessageW(memo, EM_POSFROMCHAR, static_cast<WPARAM>(offset), 0); }
+
+  std::pair<DWORD, DWORD> Selection() const {
+    DWORD start = 0, end = 0;
+    SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {start, end};
+  }
+
+  HWND memo = nullptr;
+};
+
+TEST_F(LogSelectionTest, MouseSelectsByDragShiftClickAndDoubleClick) {
+  ASSERT_EQ(MemoText(), L"first line\r\nsecond 日本語\r\nthird\r\n");
+  SetClipboardText(L"before");
+  SendMessageW(memo, WM_LBUTTONDOWN, MK_LBUTTON, PointOf(12));
+  SendMessageW(memo, WM_MOUSEMOVE, MK_LBUTTON, PointOf(26));
+  SendMessageW(memo, WM_LBUTTONUP, 0, PointOf(26));
+  EXPECT_EQ(Selection(), std::make_pair(12ul, 26ul)) << "drag from line 2 into line 3";
+  EXPECT_EQ(GetFocus(), memo);
+  SendMessageW(memo, WM_COPY, 0, 0);
+  EXPECT_EQ(ClipboardText(), L"second 日本語\r\nth");
+
+  SendMessageW(memo, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, PointOf(3));
+  SendMessageW(memo, WM_LBUTTONUP, 0, PointOf(3));
+  EXPECT_EQ(Selection(), std::make_pair(3ul, 12ul)) << "shift+click moves the caret, the anchor stays";
+  SendMessageW(memo, WM_COPY, 0, 0);
+  EXPECT_EQ(ClipboardText(), L"st line\r\n");
+
+  SendMessageW(memo, WM_LBUTTONDBLCLK, MK_LBUTTON, PointOf(20));
+  EXPECT_EQ(Selection(), std::make_pair(19ul, 22ul)) << "the word under the double click";
+  SendMessageW(memo, WM_COPY, 0, 0);
+  EXPECT_EQ(ClipboardText(), L"日本語");
+}
+
+TEST_F(LogSelectionTest, KeysMoveTheCaretAndShiftExtendsTheSelection) {
+  struct Case {
+    const char* name;
+    DWORD anchor, caret;  // before the key
+    UINT key;
+    bool shift, control;
+    std::pair<DWORD, DWORD> selection;
+  };
+  const Case cases[] = {
+      {"shift+end", 0, 0, VK_END, true, false, {0, 10}},
+      {"shift+home", 16, 16, VK_HOME, true, false, {12, 16}},
+      {"shift+down from a line start", 0, 0, VK_DOWN, true, false, {0, 12}},
+      {"shift+up from a line start", 24, 24, VK_UP, true, false, {12, 24}},
+      {"shift+right over a line end", 10, 10, VK_RIGHT, true, false, {10, 12}},
+      {"shift+left over a line end", 12, 12, VK_LEFT, true, false, {10, 12}},
+      {"shift+ctrl+right to the next word", 12, 12, VK_RIGHT, true, true, {12, 19}},
+      {"shift+ctrl+end", 5, 5, VK_END, true, true, {5, 31}},
+      {"shift+ctrl+home", 20, 20, VK_HOME, true, true, {0, 20}},
+      {"shift+page down to the last line", 12, 12, VK_NEXT, true, false, {12, 31}},
+      {"shift+page up to the first line", 31, 31, VK_PRIOR, true, false, {0, 31}},
+      {"shift extends a selection", 0, 12, VK_DOWN, true, false, {0, 24}},
+      {"right without shift drops a selection at its end", 3, 8, VK_RIGHT, false, false, {8, 8}},
+      {"left without shift drops a selection at its start", 3, 8, VK_LEFT, false, false, {3, 3}},
+      {"ctrl+end moves the caret alone", 3, 8, VK_END, false, true, {31, 31}},
+      {"ctrl+A selects all", 5, 5, 'A', false, true, {0, 31}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SendMessageW(memo, EM_SETSEL, c.anchor, static_cast<LPARAM>(c.caret));
+    PressKey(c.key, c.shift, c.control);
+    EXPECT_EQ(Selection(), c.selection);
+  }
+}
+
+TEST_F(LogSelectionTest, CtrlAThenCtrlCPutsTheWholeLogOnTheClipboard) {
+  SetClipboardText(L"before");
+  PressKey('C', false, true);
+  EXPECT_EQ(ClipboardText(), L"before") << "nothing selected: the clipboard stays";
+  PressKey('A', false, true);
+  PressKey('C', false, true);
+  EXPECT_EQ(ClipboardText(), MemoText());
+  EXPECT_EQ(ClipboardText(), L"first line\r\nsecond 日本語\r\nthird\r\n");
 }
 
 }  // namespace
