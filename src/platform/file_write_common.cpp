@@ -3,6 +3,7 @@
 #include "platform/file_write.h"
 
 #include "platform/system_error.h"
+#include "platform/work_spread.h"
 #include "text/utf.h"
 
 namespace orvex::platform {
@@ -26,6 +27,26 @@ bool WriteFileAtomically(const std::u16string& path, std::span<const std::uint8_
     *failureReason = text::Utf8ToUtf16(WriteFailureText(writer.Obstacle(), writer.FailureCode()));
   }
   return false;
+}
+
+bool AtomicFileWriter::Commit() {
+  AtomicFileWriter* const self = this;
+  return CommitTogether(std::span<AtomicFileWriter* const>(&self, 1), 1)[0];
+}
+
+std::vector<bool> AtomicFileWriter::CommitTogether(std::span<AtomicFileWriter* const> writers, unsigned threads) {
+  // The flushes wait on the disk; several at once let it take them together.
+  std::vector<char> flushed(writers.size(), 0);
+  SpreadWork(writers.size(), threads, [&](std::size_t i) { flushed[i] = writers[i]->FlushBytes() ? 1 : 0; });
+  // No target is replaced before every new file is on disk, in list order.
+  std::vector<bool> committed(writers.size(), false);
+  for (std::size_t i = 0; i < writers.size(); ++i) committed[i] = flushed[i] != 0 && writers[i]->Replace();
+  std::vector<const void*> folders;
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    if (committed[i]) writers[i]->FlushFolders(folders);
+  }
+  for (AtomicFileWriter* writer : writers) writer->Discard();
+  return committed;
 }
 
 void AtomicFileWriter::Reset() noexcept {
