@@ -90,10 +90,10 @@ fi
 [ -f "$data/tree-list.txt" ] || "$orvex" make "$tree" --recursive -o "$data/tree-list.txt" >/dev/null
 [ -f "$data/tree.qpk" ] || "$qpk" create "$data/tree.qpk" --version 3 --compress=3 "$tree" >/dev/null
 [ -f "$data/tree.sums" ] || (cd "$tree" && find . -type f | sort | xargs sha256sum) >"$data/tree.sums"
-if [ ! -d "$data/tree-zst" ]; then
-  (cd "$tree" && find . -type f | while read -r file; do
-    mkdir -p "$data/tree-zst/$(dirname "$file")" && zstd -q -3 "$file" -o "$data/tree-zst/$file.zst"
-  done)
+if [ ! -f "$data/tree-zst.done" ]; then
+  rm -rf "$data/tree-zst"
+  (cd "$tree" && zstd -q -3 -r . --output-dir-mirror "$data/tree-zst")
+  touch "$data/tree-zst.done"
 fi
 find "$tree" "$data/tree-zst" -type f -exec cat {} + >/dev/null
 cat "$data/tree.qpk" "$one/all.dat" >/dev/null
