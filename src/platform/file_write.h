@@ -101,7 +101,7 @@ class AtomicFileWriter {
   // since Begin failed.
   [[nodiscard]] bool Commit();
   // Commits every writer as Commit would, sharing the waits: first the bytes
-  // of all of them are flushed to disk (on up to `threads` threads at once),
+  // of all of them are flushed to disk (on `threads` threads, at least four),
   // then each target is replaced, then each folder that took a new name (or
   // a new folder) is flushed once. So a crash leaves each target old or new,
   // whole. Element i is what Commit would have returned for writers[i].

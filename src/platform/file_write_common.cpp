@@ -2,6 +2,8 @@
 // on every platform.
 #include "platform/file_write.h"
 
+#include <algorithm>
+
 #include "platform/system_error.h"
 #include "platform/work_spread.h"
 #include "text/utf.h"
@@ -35,9 +37,12 @@ bool AtomicFileWriter::Commit() {
 }
 
 std::vector<bool> AtomicFileWriter::CommitTogether(std::span<AtomicFileWriter* const> writers, unsigned threads) {
-  // The flushes wait on the disk; several at once let it take them together.
+  // The flushes wait on the disk, not on a processor: several at once let it
+  // take them together, whatever the threads that wrote the files.
+  constexpr unsigned kFewestFlushThreads = 4;
   std::vector<char> flushed(writers.size(), 0);
-  SpreadWork(writers.size(), threads, [&](std::size_t i) { flushed[i] = writers[i]->FlushBytes() ? 1 : 0; });
+  SpreadWork(writers.size(), std::max(threads, kFewestFlushThreads),
+             [&](std::size_t i) { flushed[i] = writers[i]->FlushBytes() ? 1 : 0; });
   // No target is replaced before every new file is on disk, in list order.
   std::vector<bool> committed(writers.size(), false);
   for (std::size_t i = 0; i < writers.size(); ++i) committed[i] = flushed[i] != 0 && writers[i]->Replace();
