@@ -7,6 +7,11 @@
 # and against `zstd -d` of the same files compressed alike followed by
 # `sha256sum`; (c) the peak memory of repairs from packs whose entries are
 # 64 MiB and 1 GiB (/usr/bin/time), which stays flat in the entry's size.
+# (d) A tree of about 16,000 small files (~180 MB in 550 folders) put back
+# whole from a folder, against `cp -r` + `sync` + `sha256sum -c`, and (e)
+# from a compressed pack, against `qpk extract` and against `zstd -d` of the
+# same files compressed one by one followed by `sha256sum -c`; (f) 1 GiB in
+# one file from a folder, against `cp` + `sync` + `sha256sum`.
 # Every command starts by removing what the previous one wrote, and the disk
 # is synced (untimed) before each.
 # Usage: repair_bench.sh ORVEX QPK DATA_DIR [RUNS]
@@ -68,5 +73,49 @@ rm -rf "$game" && mkdir -p "$game"
 printf '%-22s %-16s %8s MiB\n' "(c) peak memory" "one 1 GiB entry" \
   "$(($(peak_kib "$orvex" repair "$data/one-list.txt" --base "$game" --from "$data/one.qpk") / 1024))"
 "$orvex" verify "$data/one-list.txt" --base "$game" >/dev/null || { echo "repair left the 1 GiB file broken" >&2; exit 1; }
+
+
+# (d), (e): the many-file tree; each folder's files are cut from one random
+# stream, 2 to 20 KB each.
+tree="$data/tree"
+if [ ! -f "$data/tree.done" ]; then
+  rm -rf "$tree"
+  for a in $(seq 10); do for b in $(seq 11); do for c in $(seq 5); do
+    f="$tree/d$a/e$b/f$c" size=$((2000 + (a * 7 + b * 13 + c * 29) % 19 * 1000))
+    mkdir -p "$f"
+    head -c $((29 * size + 123)) /dev/urandom | split -b "$size" -a 2 --additional-suffix=.dat - "$f/file"
+  done; done; done
+  touch "$data/tree.done"
+fi
+[ -f "$data/tree-list.txt" ] || "$orvex" make "$tree" --recursive -o "$data/tree-list.txt" >/dev/null
+[ -f "$data/tree.qpk" ] || "$qpk" create "$data/tree.qpk" --version 3 --compress=3 "$tree" >/dev/null
+[ -f "$data/tree.sums" ] || (cd "$tree" && find . -type f | sort | xargs sha256sum) >"$data/tree.sums"
+if [ ! -f "$data/tree-zst.done" ]; then
+  rm -rf "$data/tree-zst"
+  (cd "$tree" && zstd -q -3 -r . --output-dir-mirror "$data/tree-zst")
+  touch "$data/tree-zst.done"
+fi
+find "$tree" "$data/tree-zst" -type f -exec cat {} + >/dev/null
+cat "$data/tree.qpk" "$one/all.dat" >/dev/null
+printf '(d/e) %s files, %s MiB\n' "$(wc -l <"$data/tree.sums")" "$(($(du -sk "$tree" | cut -f1) / 1024))"
+repair_tree() { echo "$(fresh "$game") && '$orvex' repair '$data/tree-list.txt' --base '$game' --from '$1'"; }
+unzst="cd '$data/tree-zst' && zstd -d -q -r . --output-dir-mirror '$out'"
+best_in_turn \
+  "$(repair_tree "$tree")" \
+  "rm -rf '$copy' && cp -r '$tree' '$copy' && sync && cd '$copy' && sha256sum -c --quiet '$data/tree.sums'" \
+  "$(repair_tree "$data/tree.qpk")" \
+  "rm -rf '$out' && '$qpk' extract '$data/tree.qpk' '$out'" \
+  "rm -rf '$out' && mkdir -p '$out' && $unzst && sync && cd '$out' && sha256sum -c --quiet '$data/tree.sums'" \
+  "$(fresh "$game") && '$orvex' repair '$data/one-list.txt' --base '$game' --from '$one'" \
+  "rm -rf '$copy' && mkdir -p '$copy' && cp '$one/all.dat' '$copy/' && sync && sha256sum '$copy/all.dat' >/dev/null"
+report orvex "(d) 16k from a folder" "${best[0]}" "cp+sync+sha -c" "${best[1]}"
+report orvex "(e) 16k from a pack" "${best[2]}" "qpk extract" "${best[3]}"
+report orvex "(e) 16k from a pack" "${best[2]}" "zstd -d+sha -c" "${best[4]}"
+report "qpk extract" "(e) 16k extract" "${best[3]}" "zstd -d+sha -c" "${best[4]}"
+report orvex "(f) 1 GiB, one file" "${best[5]}" "cp+sync+sha256" "${best[6]}"
+rm -rf "$game" && mkdir -p "$game"
+"$orvex" repair "$data/tree-list.txt" --base "$game" --from "$data/tree.qpk" >/dev/null ||
+  { echo "repair left tree files broken" >&2; exit 1; }
+diff -r "$tree" "$game" >/dev/null || { echo "the repaired tree differs" >&2; exit 1; }
 
 rm -rf "$game" "$copy" "$out"

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "platform/interrupt.h"
 #include "text/device_names.h"
 #include "text/path_text.h"
+#include "platform/work_spread.h"
 #include "text/utf.h"
+#include "verify/hash_threads.h"
 
 namespace orvex::cli {
 namespace {
@@ -230,6 +233,93 @@ int RunCat(const QpkOptions& options, const CliIo& io, const QpkEnvironment& env
   return kQpkOk;
 }
 
+namespace {
+
+// One listed entry of an extraction: what is said about it, in entry order,
+// once its batch is done; nothing when it was written.
+struct ExtractJob {
+  std::size_t entry = 0;
+  std::u16string name;
+  std::u16string target;
+  std::unique_ptr<platform::AtomicFileWriter> writer;  // begun: the entry is to be decoded into it
+  bool decoded = false;
+  std::string message;
+};
+
+// A batch ends at this many entries (see the repair's batches).
+constexpr std::size_t kExtractBatch = 128;
+
+// The entry's names on the way below the folder; IsSafeEntryPath has refused
+// empty names, "." and "..".
+std::vector<std::u16string> EntryParts(const std::u16string& name) {
+  std::vector<std::u16string> parts(1);
+  for (const char16_t c : name) {
+    if (c == u'/' || c == u'\\') parts.emplace_back();
+    else parts.back() += c;
+  }
+  return parts;
+}
+
+// A listed entry readied for its batch: refused, or its temporary file begun.
+ExtractJob ReadyEntry(std::size_t index, const pack::PackEntry& entry, const std::u16string& folder,
+                      platform::HeldFolders& held) {
+  ExtractJob job;
+  job.entry = index;
+  job.name = entry.name;
+  job.target = folder + u"\\" + entry.name;
+  for (char16_t& c : job.target) c = c == u'/' ? u'\\' : c;
+  if (!IsSafeEntryPath(entry.name)) {
+    job.message = "refusing the entry " + Quote(entry.name) + ": " +
+                  (text::NamesWindowsDevice(entry.name) ? "its name has a Windows device name in it"
+                                                        : "its name would land outside " + Quote(folder));
+    return job;
+  }
+  job.writer = std::make_unique<platform::AtomicFileWriter>();
+  if (!job.writer->BeginBelow(folder, EntryParts(entry.name), held)) {
+    job.writer.reset();
+    job.message = "cannot write " + Quote(job.target);
+  }
+  return job;
+}
+
+// Decodes every begun entry straight into its temporary file, on `threads`
+// threads (each entry read through its own handle), then puts those that
+// passed every check in place together. Nothing is put in place once an
+// interrupt has come: the batch's temporary files go with its jobs.
+void WriteBatch(const pack::PackArchive& archive, std::vector<ExtractJob>& jobs, unsigned threads) {
+  platform::SpreadWork(jobs.size(), threads, [&](std::size_t i) {
+    ExtractJob& job = jobs[i];
+    if (!job.writer) return;
+    pack::EntryStream stream;
+    if (archive.OpenEntryAt(job.entry, stream) != pack::PackArchive::EntryOpen::kOpened) {
+      job.message = UnreadableEntry(job.name, stream);
+      return;
+    }
+    bool writeFailed = false;
+    job.decoded = DrainEntry(stream, [&](std::span<const std::uint8_t> piece) {
+      writeFailed = !job.writer->Append(piece);
+      return !writeFailed && !platform::Interrupted();
+    });
+    if (job.decoded) job.writer->StartFlush();
+    else if (writeFailed) job.message = "cannot write " + Quote(job.target);
+    else if (!platform::Interrupted()) job.message = UnreadableEntry(job.name, stream);
+  });
+  if (platform::Interrupted()) return;
+  std::vector<platform::AtomicFileWriter*> writers;
+  std::vector<ExtractJob*> writing;
+  for (ExtractJob& job : jobs) {
+    if (!job.decoded) continue;
+    writers.push_back(job.writer.get());
+    writing.push_back(&job);
+  }
+  const std::vector<bool> committed = platform::AtomicFileWriter::CommitTogether(writers, threads);
+  for (std::size_t i = 0; i < writing.size(); ++i) {
+    if (!committed[i]) writing[i]->message = "cannot write " + Quote(writing[i]->target);
+  }
+}
+
+}  // namespace
+
 int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment& env) {
   pack::PackArchive archive;
   if (!OpenPack(options.positional[0], env, options, io, archive)) return kQpkFailed;
@@ -238,51 +328,42 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
   if (!platform::CreateFolders(folder)) return Fail(io, "cannot create the folder " + Quote(folder));
 
   const std::vector<pack::PackEntry> entries = archive.Entries();
+  const unsigned threads = verify::HashThreadsFor(folder, 0);
+  platform::HeldFolders held;
+  std::vector<ExtractJob> batch;
   std::size_t written = 0, listed = 0;
   bool failed = false;
+  // False once interrupted: the batch is then given up whole.
+  const auto writeBatch = [&] {
+    WriteBatch(archive, batch, threads);
+    const bool interrupted = platform::Interrupted();
+    for (ExtractJob& job : batch) {
+      if (interrupted) break;
+      if (job.message.empty()) {
+        ++written;
+      } else {
+        Fail(io, job.message);
+        failed = true;
+      }
+    }
+    batch.clear();
+    held.RemoveEmptyMadeFolders();
+    return !interrupted;
+  };
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    // An entry being written is finished or left alone; the next is not begun.
-    if (platform::Interrupted()) {
+    if (platform::Interrupted() || (batch.size() >= kExtractBatch && !writeBatch())) {
+      batch.clear();
+      held.RemoveEmptyMadeFolders();
       io.writeErr("qpk: interrupted after " + std::to_string(written) + " extracted entries\n");
       return kQpkInterrupted;
     }
-    const pack::PackEntry& entry = entries[i];
-    if (entry.IsUnlisted()) continue;
+    if (entries[i].IsUnlisted()) continue;
     ++listed;
-    if (!IsSafeEntryPath(entry.name)) {
-      Fail(io, "refusing the entry " + Quote(entry.name) + ": " +
-                   (text::NamesWindowsDevice(entry.name) ? "its name has a Windows device name in it"
-                                                   : "its name would land outside " + Quote(folder)));
-      failed = true;
-      continue;
-    }
-    std::u16string target = folder + u"\\" + entry.name;
-    for (char16_t& c : target) c = c == u'/' ? u'\\' : c;
-    // Decoded straight into the temporary file, which takes the target's
-    // place only once the entry has passed every check.
-    pack::EntryStream stream;
-    if (archive.OpenEntryAt(i, stream) != pack::PackArchive::EntryOpen::kOpened) {
-      Fail(io, UnreadableEntry(entry.name, stream));
-      failed = true;
-      continue;
-    }
-    platform::AtomicFileWriter writer;
-    bool writeFailed = !platform::CreateFolders(text::ParentFolder(target)) || !writer.Begin(target);
-    const bool read = !writeFailed && DrainEntry(stream, [&](std::span<const std::uint8_t> piece) {
-      writeFailed = !writer.Append(piece);
-      return !writeFailed;
-    });
-    if (!writeFailed && !read) {
-      Fail(io, UnreadableEntry(entry.name, stream));
-      failed = true;
-      continue;
-    }
-    if (writeFailed || !writer.Commit()) {
-      Fail(io, "cannot write " + Quote(target));
-      failed = true;
-      continue;
-    }
-    ++written;
+    batch.push_back(ReadyEntry(i, entries[i], folder, held));
+  }
+  if (!writeBatch()) {
+    io.writeErr("qpk: interrupted after " + std::to_string(written) + " extracted entries\n");
+    return kQpkInterrupted;
   }
   io.writeOut("Extracted " + std::to_string(written) + " of " + Entries(listed) + " to " +
               text::Utf16ToUtf8(folder) + "\n");

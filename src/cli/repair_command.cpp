@@ -1,5 +1,6 @@
 // `orvex repair`: the verify run of a list, then every broken or missing file
 // put back from a folder or a pack that the user has, in list order.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -35,9 +36,9 @@ constexpr std::string_view kRepairUsage =
     "                        folder of LIST.\n"
     "  --dry-run             Check the source and report what would be repaired;\n"
     "                        write nothing.\n"
-    "  --jobs N              Verify on N threads (1 to 256); default auto: one per\n"
-    "                        processor (at most 8), one on a spinning disk or a\n"
-    "                        network share.\n"
+    "  --jobs N              Verify and copy on N threads (1 to 256); default auto:\n"
+    "                        one per processor (at most 8), one on a spinning disk\n"
+    "                        or a network share.\n"
     "  --password-file FILE  An encrypted pack's password, from the first line of\n"
     "                        FILE; otherwise the variable QPK_PASSWORD, otherwise a\n"
     "                        prompt on the terminal. Never on the command line.\n"
@@ -122,6 +123,14 @@ bool OpenSource(const RepairArgs& args, const QpkEnvironment& env, pack::PackArc
   return true;
 }
 
+// Copies run on as many threads as the thread policy gives both the source's
+// drive and the target's: one where either is a spinning disk.
+unsigned CopyThreads(const std::u16string& baseFolder, const RepairArgs& args) {
+  const std::u16string sourceFolder = text::ParentFolder(args.source);
+  return std::min(verify::HashThreadsFor(baseFolder, args.jobs),
+                  verify::HashThreadsFor(sourceFolder.empty() ? args.source : sourceFolder, args.jobs));
+}
+
 struct RunTotals {
   verify::VerifySummary after;
   repair::RepairCounts repairs;
@@ -139,20 +148,15 @@ RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& ba
   };
   repair::EntryRepairer repairer(list, baseFolder, source, args.dryRun);
   repairer.SetCancelFlag(&platform::InterruptFlag());
+  repairer.SetThreads(CopyThreads(baseFolder, args));
   RunTotals totals;
-  verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& verified) {
-    const std::size_t index = run.Advance();
-    // A file put back for an earlier entry counts as repaired for every entry
-    // that names it, however the threads' results and the writes interleave.
-    if (verified.IsOk() && !repairer.WroteFileOf(index)) {
-      totals.after.Count(verified);
-      if (json != nullptr) json->AddFile(verified);
+  // Results come back in list order, a repaired file's once its batch is on disk.
+  const repair::EntryRepairer::ResultSink report = [&](std::size_t, repair::RepairResult&& result, bool attempted) {
+    totals.after.Count(result.after);
+    if (!attempted) {
+      if (json != nullptr) json->AddFile(result.after);
       return;
     }
-    run.Line().FileStarted(index, total, verified.relativePath);
-    const std::u16string path = verified.relativePath;
-    const repair::RepairResult result = repairer.Repair(index, std::move(verified), copyProgress);
-    totals.after.Count(result.after);
     totals.repairs.Count(result);
     if (json != nullptr) {
       const report::JsonRepairNote note {repair::OutcomeName(result), repair::ReasonText(result)};
@@ -160,8 +164,14 @@ RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& ba
     }
     if (out == nullptr) return;
     run.Line().Clear();
-    for (const std::u16string& line : repair::RepairLines(path, result)) out->Line(line);
+    for (const std::u16string& line : repair::RepairLines(result.after.relativePath, result)) out->Line(line);
+  };
+  verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& verified) {
+    const std::size_t index = run.Advance();
+    if (!verified.IsOk()) run.Line().FileStarted(index, total, verified.relativePath);
+    repairer.Add(index, std::move(verified), report, copyProgress);
   });
+  repairer.Finish(report, copyProgress);
   return totals;
 }
 

@@ -17,6 +17,14 @@ struct FileAttributes {
 // False when nothing exists at the path (or it cannot be queried).
 [[nodiscard]] bool GetAttributes(const std::u16string& path, FileAttributes& attributes);
 
+// Whether the path's last name is a symbolic link (POSIX) or a reparse point
+// (Windows), itself, whatever it leads to.
+[[nodiscard]] bool IsLink(const std::u16string& path);
+
+// The permission bits of the file at the path (POSIX, links followed); false
+// where the system keeps none (Windows) or nothing is there.
+[[nodiscard]] bool GetPermissionBits(const std::u16string& path, std::uint32_t& bits);
+
 // Which file a path leads to: two spellings of one file's path ("d\..\d\f" and
 // "d\f", another letter case on Windows, a linked folder) give equal identities.
 struct FileIdentity {

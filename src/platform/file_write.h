@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace orvex::platform {
 
@@ -18,6 +19,31 @@ enum class WriteObstacle {
   kFolder,        // a folder stands where the file should be
   kFileOnTheWay,  // something that is no folder stands where a folder should be
   kDeviceName,    // Windows opens the name as a device ("CON", "aux.txt")
+};
+
+// The folders that many writes below one folder go through, held open from
+// one write to the next (a bounded number of them): each folder on the way is
+// opened, made and checked for links once, not once per file, and a later
+// write into it starts from the held folder, which a link put in its path's
+// place meanwhile does not change. Folders made through it stay when a write
+// fails, until RemoveEmptyMadeFolders. For one thread at a time.
+class HeldFolders {
+ public:
+  HeldFolders();
+  ~HeldFolders();
+  HeldFolders(const HeldFolders&) = delete;
+  HeldFolders& operator=(const HeldFolders&) = delete;
+
+  // Removes the folders made since the last call that are empty now (the
+  // writes into them failed or were given up), deepest first, and lets go of
+  // them.
+  void RemoveEmptyMadeFolders() noexcept;
+
+  struct Cache;  // the platform's handles
+
+ private:
+  friend class AtomicFileWriter;
+  std::unique_ptr<Cache> cache_;
 };
 
 // A replacement written piece by piece. Begin creates the temporary file in
@@ -55,14 +81,32 @@ class AtomicFileWriter {
   // the held folders cannot be renamed or deleted meanwhile. Folders made here
   // are removed again when the write fails.
   [[nodiscard]] bool BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts);
+  // The same, through and into the folders `held` holds (see HeldFolders).
+  [[nodiscard]] bool BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts,
+                                HeldFolders& held);
   // What BeginBelow would meet, with nothing made or written: a link, a
   // folder or a file in the wrong place, a target or folder that may not be
   // written (as far as the system tells without trying).
-  [[nodiscard]] bool CheckBelow(const std::u16string& folder, std::span<const std::u16string> parts);
+  [[nodiscard]] bool CheckBelow(const std::u16string& folder, std::span<const std::u16string> parts,
+                                HeldFolders* held = nullptr);
+  // POSIX: the permission bits a new file gets (less the umask) where no
+  // regular file is replaced; a replaced file keeps its own. 0666 unless set;
+  // set before Begin. Windows keeps no such bits.
+  void SetNewFileMode(std::uint32_t mode) noexcept { newMode_ = mode; }
   [[nodiscard]] bool Append(std::span<const std::uint8_t> bytes);
+  // Every byte is in: starts writing them to disk (Linux) while other work
+  // goes on, so that the flush in Commit has less left to wait for.
+  void StartFlush() noexcept;
   // Flushes the bytes to disk and replaces the target; false when any step
   // since Begin failed.
   [[nodiscard]] bool Commit();
+  // Commits every writer as Commit would, sharing the waits: first the bytes
+  // of all of them are flushed to disk (on `threads` threads, at least four),
+  // then each target is replaced, then each folder that took a new name (or
+  // a new folder) is flushed once. So a crash leaves each target old or new,
+  // whole. Element i is what Commit would have returned for writers[i].
+  [[nodiscard]] static std::vector<bool> CommitTogether(std::span<AtomicFileWriter* const> writers,
+                                                        unsigned threads);
   // The system error (platform/system_error.h) of the last step that failed;
   // 0 when none failed or the system gave no reason.
   [[nodiscard]] std::uint32_t FailureCode() const noexcept { return failure_; }
@@ -77,8 +121,15 @@ class AtomicFileWriter {
   struct State;
   [[nodiscard]] bool Prepare(State& state, bool checkOnly);
   [[nodiscard]] bool Walk(State& state, const std::u16string& folder, std::span<const std::u16string> parts,
-                          bool checkOnly);
+                          bool checkOnly, HeldFolders::Cache* held);
+  // Commit's steps: the bytes (and what the file keeps of the replaced one)
+  // on disk; the target replaced; the folders that took names flushed, each
+  // once among the writers that share `flushed`.
+  [[nodiscard]] bool FlushBytes();
+  [[nodiscard]] bool Replace();
+  void FlushFolders(std::vector<const void*>& flushed) noexcept;
   std::unique_ptr<State> state_;
+  std::uint32_t newMode_ = 0666;
   std::uint32_t failure_ = 0;
   WriteObstacle obstacle_ = WriteObstacle::kNone;
 };

@@ -2,7 +2,10 @@
 // on every platform.
 #include "platform/file_write.h"
 
+#include <algorithm>
+
 #include "platform/system_error.h"
+#include "platform/work_spread.h"
 #include "text/utf.h"
 
 namespace orvex::platform {
@@ -26,6 +29,29 @@ bool WriteFileAtomically(const std::u16string& path, std::span<const std::uint8_
     *failureReason = text::Utf8ToUtf16(WriteFailureText(writer.Obstacle(), writer.FailureCode()));
   }
   return false;
+}
+
+bool AtomicFileWriter::Commit() {
+  AtomicFileWriter* const self = this;
+  return CommitTogether(std::span<AtomicFileWriter* const>(&self, 1), 1)[0];
+}
+
+std::vector<bool> AtomicFileWriter::CommitTogether(std::span<AtomicFileWriter* const> writers, unsigned threads) {
+  // The flushes wait on the disk, not on a processor: several at once let it
+  // take them together, whatever the threads that wrote the files.
+  constexpr unsigned kFewestFlushThreads = 4;
+  std::vector<char> flushed(writers.size(), 0);
+  SpreadWork(writers.size(), std::max(threads, kFewestFlushThreads),
+             [&](std::size_t i) { flushed[i] = writers[i]->FlushBytes() ? 1 : 0; });
+  // No target is replaced before every new file is on disk, in list order.
+  std::vector<bool> committed(writers.size(), false);
+  for (std::size_t i = 0; i < writers.size(); ++i) committed[i] = flushed[i] != 0 && writers[i]->Replace();
+  std::vector<const void*> folders;
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    if (committed[i]) writers[i]->FlushFolders(folders);
+  }
+  for (AtomicFileWriter* writer : writers) writer->Discard();
+  return committed;
 }
 
 void AtomicFileWriter::Reset() noexcept {

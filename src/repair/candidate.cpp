@@ -27,6 +27,16 @@ Candidate::Opened Candidate::Open(const RepairSource& source, const std::u16stri
   return Opened::kUnreadable;
 }
 
+bool Candidate::Exists(const RepairSource& source, const std::u16string& relativePath, std::uint32_t& mode) {
+  mode = 0;
+  if (source.pack != nullptr) return source.pack->HasEntry(relativePath);
+  const std::u16string path = text::JoinToFolder(source.folder, relativePath);
+  platform::FileAttributes attributes;
+  if (!platform::GetAttributes(path, attributes) || attributes.isDirectory) return false;
+  if (!platform::GetPermissionBits(path, mode)) mode = 0;
+  return true;
+}
+
 Candidate::Opened Candidate::OpenPackEntry(const RepairSource& source, const std::u16string& relativePath) {
   fromPack_ = true;
   switch (source.pack->OpenEntry(relativePath, entry_)) {

@@ -39,6 +39,10 @@ class Candidate {
   // (pack/entry_stream.h), so any size takes the same memory. A pack entry's
   // pieces are proven intact only when Next reports the end.
   [[nodiscard]] Opened Open(const RepairSource& source, const std::u16string& relativePath);
+  // Whether Open would find the file, told without opening it; for a folder
+  // source also the file's permission bits in `mode` (0 where unknown).
+  [[nodiscard]] static bool Exists(const RepairSource& source, const std::u16string& relativePath,
+                                   std::uint32_t& mode);
   [[nodiscard]] std::uint64_t Size() const noexcept { return size_; }
   // The next piece in `chunk`, empty at the end. False when a read fails or
   // a pack entry turns out damaged.

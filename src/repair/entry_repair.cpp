@@ -1,12 +1,15 @@
-// One entry's repair: path checks, the source's copy hashed while it streams
-// into a temporary file in the target's folder, the one-step replacement, and
-// the target hashed again.
+// Entries' repairs in batches: path checks and the temporary files made on
+// the calling thread, the source's copies hashed while they stream into them
+// (on several threads where allowed), the batch flushed to disk together,
+// then each target replaced, then the results handed on in list order.
 #include "repair/entry_repair.h"
 
 #include <algorithm>
+#include <mutex>
 
+#include "crypto/sha256.h"
 #include "platform/clock.h"
-#include "platform/file_write.h"
+#include "platform/work_spread.h"
 #include "repair/test_seam.h"
 #include "text/path_text.h"
 #include "verify/hex.h"
@@ -16,19 +19,65 @@ namespace {
 
 void (*beforeWrite)() = nullptr;
 
-std::u16string JoinedParts(const std::vector<std::u16string>& parts) {
+// A batch ends at this many files: enough for the flushes to overlap, few
+// enough that the temporary files and the handles held stay modest. Each
+// file's bytes start for the disk as soon as it is written, so a batch's
+// size in bytes does not pile up in memory.
+constexpr std::size_t kBatchFiles = 128;
+
+std::u16string JoinedParts(std::span<const std::u16string> parts) {
   std::u16string path;
   for (const std::u16string& part : parts) path += (path.empty() ? u"" : u"\\") + part;
   return path;
+}
+
+// A write that could not begin or end: a link met on the way is the path
+// leading out, anything else a write that failed for the reason given.
+void WriteFailed(const platform::AtomicFileWriter& writer, RepairResult& result) {
+  if (writer.Obstacle() == platform::WriteObstacle::kLink) {
+    result.outcome = RepairOutcome::kLeavesFolder;
+    return;
+  }
+  result.outcome = RepairOutcome::kCannotWrite;
+  result.reason = platform::WriteFailureText(writer.Obstacle(), writer.FailureCode());
 }
 
 }  // namespace
 
 void test_seam::SetBeforeWrite(void (*hook)()) { beforeWrite = hook; }
 
+struct EntryRepairer::Job {
+  std::size_t index = 0;
+  RepairResult result;  // `after` holds the verify result until the job has ended
+  bool attempted = false;
+  bool ended = false;    // `result` is final
+  bool copying = false;  // the copy is made in the pending batch
+  bool committed = false;
+  WritePlace place;
+  std::u16string key;           // the place in comparison form
+  std::u16string relativePath;  // one spelling for the source, the checks and the write
+  std::unique_ptr<platform::AtomicFileWriter> writer;  // a real run's
+  Copied copied = Copied::kCancelled;
+  std::string readFailure;
+  std::uint64_t size = 0;  // bytes copied
+};
+
+// What one copying thread reads and hashes with.
+class EntryRepairer::Copier {
+ public:
+  Candidate candidate;
+  crypto::Sha256Stream hash;
+};
+
 EntryRepairer::EntryRepairer(const verify::HashList& list, std::u16string baseFolder, const RepairSource& source,
                              bool dryRun)
-    : list_(list), baseFolder_(std::move(baseFolder)), source_(source), dryRun_(dryRun) {}
+    : list_(list), baseFolder_(std::move(baseFolder)), source_(source), dryRun_(dryRun), places_(baseFolder_) {}
+
+EntryRepairer::~EntryRepairer() {
+  // A run ended by an exception: its temporary files go, then the folders made for them.
+  queue_.clear();
+  held_.RemoveEmptyMadeFolders();
+}
 
 bool EntryRepairer::WroteFile(const std::u16string& target) const {
   platform::FileIdentity identity;
@@ -42,136 +91,203 @@ bool EntryRepairer::WroteFileOf(std::size_t index) const {
   return !parts.empty() && WroteFile(text::JoinToFolder(baseFolder_, JoinedParts(parts)));
 }
 
-RepairResult EntryRepairer::Repair(std::size_t index, verify::FileResult verified,
-                                   const verify::ProgressCallback& progress) {
-  RepairResult result;
-  result.after = std::move(verified);
-  if (index >= list_.entries.size()) return result;
-  const verify::HashListEntry& entry = list_.entries[index];
-  // One spelling of the way for the source, the checks and the write, so
-  // "new\.\f" and "x\..\f" are written, and taken back, as "new\f" and "f".
-  const std::vector<std::u16string> parts = NormalizedParts(entry.relativePath);
-  WritePlace place;
-  if (parts.empty() || !PlaceInsideFolder(baseFolder_, parts, place)) {
-    result.outcome = RepairOutcome::kLeavesFolder;
-    return result;
-  }
-  const std::u16string relativePath = JoinedParts(parts);
-  const std::u16string target = text::JoinToFolder(baseFolder_, relativePath);
-  if (WroteFile(target)) {
-    result.after = verify::VerifyListEntry(list_, baseFolder_, index, hasher_, nullptr);
-    result.outcome = result.after.IsOk() ? RepairOutcome::kRepaired : RepairOutcome::kOtherEntryWrote;
-    return result;
-  }
-  switch (candidate_.Open(source_, relativePath)) {
-    case Candidate::Opened::kMissing:
-      result.outcome = RepairOutcome::kNoSource;
-      return result;
-    case Candidate::Opened::kUnreadable:
-      result.outcome = RepairOutcome::kSourceUnreadable;
-      result.reason = candidate_.FailureReason();
-      return result;
-    case Candidate::Opened::kOpened:
-      break;
-  }
-  result = dryRun_ ? DryRun(index, place, std::move(result), progress)
-                   : Write(index, place, target, std::move(result), progress);
-  candidate_.Close();
-  return result;
-}
-
-namespace {
-
-// A write that could not begin or end: a link met on the way is the path
-// leading out, anything else a write that failed for the reason given.
-RepairResult WriteFailed(const platform::AtomicFileWriter& writer, RepairResult result) {
-  if (writer.Obstacle() == platform::WriteObstacle::kLink) {
-    result.outcome = RepairOutcome::kLeavesFolder;
-    return result;
-  }
-  result.outcome = RepairOutcome::kCannotWrite;
-  result.reason = platform::WriteFailureText(writer.Obstacle(), writer.FailureCode());
-  return result;
-}
-
-}  // namespace
-
-RepairResult EntryRepairer::DryRun(std::size_t index, const WritePlace& place, RepairResult result,
-                                   const verify::ProgressCallback& progress) {
-  // What the write would meet comes first, as it does in a real run.
-  platform::AtomicFileWriter writer;
-  if (!writer.CheckBelow(place.folder, place.parts)) return WriteFailed(writer, std::move(result));
-  switch (CopyAndHash(list_.entries[index].digest, progress)) {
-    case Copied::kMatches: result.outcome = RepairOutcome::kWouldRepair; break;
-    case Copied::kDiffers: result.outcome = RepairOutcome::kSourceDiffers; break;
-    case Copied::kCancelled: result.outcome = RepairOutcome::kCancelled; break;
-    case Copied::kReadFailed:
-    case Copied::kWriteFailed:
-      result.outcome = RepairOutcome::kSourceUnreadable;
-      result.reason = candidate_.FailureReason();
-      break;
-  }
-  return result;
-}
-
-RepairResult EntryRepairer::Write(std::size_t index, const WritePlace& place, const std::u16string& target,
-                                  RepairResult result, const verify::ProgressCallback& progress) {
-  if (beforeWrite != nullptr) beforeWrite();
-  {
-    platform::AtomicFileWriter writer;
-    if (!writer.BeginBelow(place.folder, place.parts)) return WriteFailed(writer, std::move(result));
-    writer_ = &writer;
-    const Copied copied = CopyAndHash(list_.entries[index].digest, progress);
-    writer_ = nullptr;
-    switch (copied) {
-      case Copied::kMatches:
-        if (!writer.Commit()) return WriteFailed(writer, std::move(result));
-        break;
-      case Copied::kDiffers:
-        result.outcome = RepairOutcome::kSourceDiffers;
-        return result;
-      case Copied::kReadFailed:
-        result.outcome = RepairOutcome::kSourceUnreadable;
-        result.reason = candidate_.FailureReason();
-        return result;
-      case Copied::kWriteFailed:
-        return WriteFailed(writer, std::move(result));
-      case Copied::kCancelled:
-        result.outcome = RepairOutcome::kCancelled;
-        return result;
+bool EntryRepairer::WroteOrWritesFileOf(std::size_t index, const ResultSink& sink,
+                                        const verify::ProgressCallback& progress) {
+  if (copies_ != 0 && index < list_.entries.size()) {
+    const std::vector<std::u16string> parts = NormalizedParts(list_.entries[index].relativePath);
+    WritePlace place;
+    if (!parts.empty() && places_.Find(parts, place) &&
+        pending_.contains(platform::NameComparisonKey(JoinedParts(place.parts)))) {
+      RunBatch(sink, progress);
     }
   }
-  result.after = verify::VerifyListEntry(list_, baseFolder_, index, hasher_, nullptr);
-  platform::FileIdentity identity;
-  if (platform::GetFileIdentity(target, identity)) written_.push_back(identity);
-  if (!result.after.IsOk()) {
-    result.outcome = RepairOutcome::kCannotWrite;
-    result.reason = "the written file does not match the list when read back";
-    return result;
-  }
-  result.outcome = RepairOutcome::kRepaired;
-  return result;
+  return WroteFileOf(index);
 }
 
-EntryRepairer::Copied EntryRepairer::CopyAndHash(const std::u16string& expectedDigest,
-                                                 const verify::ProgressCallback& progress) {
-  if (!hash_.Restart()) return Copied::kReadFailed;
+void EntryRepairer::Add(std::size_t index, verify::FileResult verified, const ResultSink& sink,
+                        const verify::ProgressCallback& progress) {
+  // A file put back for an earlier entry counts as repaired for every entry
+  // that names it, however the verify run and the writes interleave.
+  const bool attempt = !verified.IsOk() || WroteOrWritesFileOf(index, sink, progress);
+  Queue(index, std::move(verified), attempt, sink, progress);
+}
+
+void EntryRepairer::Finish(const ResultSink& sink, const verify::ProgressCallback& progress) {
+  RunBatch(sink, progress);
+  HandOn(sink);
+}
+
+RepairResult EntryRepairer::Repair(std::size_t index, verify::FileResult verified,
+                                   const verify::ProgressCallback& progress) {
+  RepairResult out;
+  out.after = verified;
+  const ResultSink keep = [&out](std::size_t, RepairResult&& result, bool) { out = std::move(result); };
+  Queue(index, std::move(verified), true, keep, progress);
+  Finish(keep, progress);
+  return out;
+}
+
+void EntryRepairer::Queue(std::size_t index, verify::FileResult verified, bool attempt, const ResultSink& sink,
+                          const verify::ProgressCallback& progress) {
+  Job& job = queue_.emplace_back();
+  job.index = index;
+  job.result.after = std::move(verified);
+  job.attempted = attempt;
+  job.ended = !attempt || index >= list_.entries.size();
+  if (!job.ended) {
+    // One spelling of the way for the source, the checks and the write, so
+    // "new\.\f" and "x\..\f" are written, and taken back, as "new\f" and "f".
+    const std::vector<std::u16string> parts = NormalizedParts(list_.entries[index].relativePath);
+    if (parts.empty() || !places_.Find(parts, job.place)) {
+      job.result.outcome = RepairOutcome::kLeavesFolder;
+      job.ended = true;
+    } else {
+      job.relativePath = JoinedParts(parts);
+      job.key = platform::NameComparisonKey(JoinedParts(job.place.parts));
+      // A file the pending batch writes is written before it is looked at again.
+      if (pending_.contains(job.key)) RunBatch(sink, progress);
+      Prepare(job);
+    }
+  }
+  HandOn(sink);
+  if (copies_ >= kBatchFiles) RunBatch(sink, progress);
+}
+
+void EntryRepairer::Prepare(Job& job) {
+  RepairResult& result = job.result;
+  const std::u16string target = text::JoinToFolder(baseFolder_, job.relativePath);
+  if (WroteFile(target)) {
+    result.after = verify::VerifyListEntry(list_, baseFolder_, job.index, hasher_, nullptr);
+    result.outcome = result.after.IsOk() ? RepairOutcome::kRepaired : RepairOutcome::kOtherEntryWrote;
+    job.ended = true;
+    return;
+  }
+  std::uint32_t mode = 0;
+  if (!Candidate::Exists(source_, job.relativePath, mode)) {
+    result.outcome = RepairOutcome::kNoSource;
+    job.ended = true;
+    return;
+  }
+  // What the write would meet comes first, in a dry run as in a real run.
+  job.writer = std::make_unique<platform::AtomicFileWriter>();
+  if (mode != 0) job.writer->SetNewFileMode(mode);
+  if (!dryRun_ && beforeWrite != nullptr) beforeWrite();
+  const bool ready = dryRun_ ? job.writer->CheckBelow(job.place.folder, job.place.parts, &held_)
+                             : job.writer->BeginBelow(job.place.folder, job.place.parts, held_);
+  if (!ready) {
+    WriteFailed(*job.writer, result);
+    job.writer.reset();
+    job.ended = true;
+    return;
+  }
+  if (dryRun_) job.writer.reset();
+  job.copying = true;
+  ++copies_;
+  pending_.insert(job.key);
+}
+
+void EntryRepairer::RunBatch(const ResultSink& sink, const verify::ProgressCallback& progress) {
+  std::vector<Job*> jobs;
+  for (Job& job : queue_) {
+    if (job.copying) jobs.push_back(&job);
+  }
+  if (jobs.empty()) return;
+  const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(threads_, jobs.size()));
+  std::vector<std::unique_ptr<Copier>> idle;
+  for (unsigned i = 0; i < threads; ++i) idle.push_back(std::make_unique<Copier>());
+  if (threads == 1) {
+    for (Job* job : jobs) Copy(*job, *idle.front(), progress);
+  } else {
+    // The copying threads count their bytes; the calling thread reports them.
+    std::mutex lock;
+    std::atomic<std::uint64_t> done {0};
+    std::atomic<std::uint64_t> total {0};
+    const auto work = [&](std::size_t i) {
+      std::uint64_t counted = 0;
+      bool sized = false;
+      const verify::ProgressCallback count = [&](std::uint64_t bytes, std::uint64_t size) {
+        done += bytes - counted;
+        counted = bytes;
+        if (!sized) total += size;
+        sized = true;
+      };
+      std::unique_ptr<Copier> copier;
+      {
+        const std::lock_guard<std::mutex> held(lock);
+        copier = std::move(idle.back());
+        idle.pop_back();
+      }
+      Copy(*jobs[i], *copier, count);
+      const std::lock_guard<std::mutex> held(lock);
+      idle.push_back(std::move(copier));
+    };
+    const auto pulse = [&] {
+      if (progress) progress(done.load(), std::max(done.load(), total.load()));
+    };
+    platform::SpreadWork(jobs.size(), threads, work, pulse);
+  }
+  if (!dryRun_) {
+    // An interrupt before the replacements gives up the whole batch.
+    const bool stop = cancel_ != nullptr && cancel_->load(std::memory_order_relaxed);
+    std::vector<platform::AtomicFileWriter*> writers;
+    std::vector<Job*> writing;
+    for (Job* job : jobs) {
+      if (job->copied != Copied::kMatches) continue;
+      if (stop) {
+        job->copied = Copied::kCancelled;
+        continue;
+      }
+      writers.push_back(job->writer.get());
+      writing.push_back(job);
+    }
+    const std::vector<bool> committed = platform::AtomicFileWriter::CommitTogether(writers, threads_);
+    for (std::size_t i = 0; i < writing.size(); ++i) writing[i]->committed = committed[i];
+  }
+  for (Job* job : jobs) Settle(*job);
+  held_.RemoveEmptyMadeFolders();
+  copies_ = 0;
+  pending_.clear();
+  HandOn(sink);
+}
+
+void EntryRepairer::Copy(Job& job, Copier& copier, const verify::ProgressCallback& progress) {
+  Candidate& candidate = copier.candidate;
+  switch (candidate.Open(source_, job.relativePath)) {
+    case Candidate::Opened::kMissing: job.copied = Copied::kNoSource; return;
+    case Candidate::Opened::kUnreadable:
+      job.copied = Copied::kReadFailed;
+      job.readFailure = candidate.FailureReason();
+      return;
+    case Candidate::Opened::kOpened: break;
+  }
+  platform::AtomicFileWriter* const writer = job.writer.get();
+  job.copied = CopyAndHash(candidate, copier.hash, writer, list_.entries[job.index].digest, job.size, progress);
+  if (job.copied == Copied::kReadFailed) job.readFailure = candidate.FailureReason();
+  if (job.copied == Copied::kMatches && writer != nullptr) writer->StartFlush();
+  candidate.Close();
+}
+
+EntryRepairer::Copied EntryRepairer::CopyAndHash(Candidate& candidate, crypto::Sha256Stream& hash,
+                                                 platform::AtomicFileWriter* writer,
+                                                 const std::u16string& expectedDigest, std::uint64_t& done,
+                                                 const verify::ProgressCallback& progress) const {
+  if (!hash.Restart()) return Copied::kReadFailed;
   const std::uint64_t limit = list_.readSize;
-  const std::uint64_t total = candidate_.Size();
+  const std::uint64_t total = candidate.Size();
   std::uint64_t hashed = 0;
-  std::uint64_t done = 0;
   std::uint64_t lastReport = progress ? platform::TickMilliseconds() : 0;
+  done = 0;
   for (;;) {
     if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) return Copied::kCancelled;
     // Without a copy to make, nothing past the hashed prefix needs reading.
-    if (writer_ == nullptr && limit != 0 && hashed >= limit) break;
+    if (writer == nullptr && limit != 0 && hashed >= limit) break;
     std::span<const std::uint8_t> chunk;
-    if (!candidate_.Next(chunk)) return Copied::kReadFailed;
+    if (!candidate.Next(chunk)) return Copied::kReadFailed;
     if (chunk.empty()) break;
     const std::uint64_t toHash = limit == 0 ? chunk.size() : std::min<std::uint64_t>(chunk.size(), limit - hashed);
-    if (toHash != 0 && !hash_.Update(chunk.first(static_cast<std::size_t>(toHash)))) return Copied::kReadFailed;
+    if (toHash != 0 && !hash.Update(chunk.first(static_cast<std::size_t>(toHash)))) return Copied::kReadFailed;
     hashed += toHash;
-    if (writer_ != nullptr && !writer_->Append(chunk)) return Copied::kWriteFailed;
+    if (writer != nullptr && !writer->Append(chunk)) return Copied::kWriteFailed;
     done += chunk.size();
     if (progress) {
       const std::uint64_t now = platform::TickMilliseconds();
@@ -182,8 +298,57 @@ EntryRepairer::Copied EntryRepairer::CopyAndHash(const std::u16string& expectedD
     }
   }
   crypto::Sha256Digest digest {};
-  if (!hash_.Finish(digest)) return Copied::kReadFailed;
+  if (!hash.Finish(digest)) return Copied::kReadFailed;
   return verify::LowerHex(digest) == expectedDigest ? Copied::kMatches : Copied::kDiffers;
+}
+
+void EntryRepairer::Settle(Job& job) {
+  RepairResult& result = job.result;
+  switch (job.copied) {
+    case Copied::kMatches:
+      if (dryRun_) {
+        result.outcome = RepairOutcome::kWouldRepair;
+      } else if (job.committed) {
+        // The bytes hashed are the bytes written, and they were on disk before
+        // the target was replaced: reading them back would read the same
+        // bytes from the system's cache, not from the disk.
+        const verify::HashListEntry& entry = list_.entries[job.index];
+        result.after = {.relativePath = entry.relativePath,
+                        .exists = true,
+                        .match = true,
+                        .expectedDigest = entry.digest,
+                        .actualDigest = entry.digest,
+                        .readThrough = true,
+                        .size = job.size};
+        result.outcome = RepairOutcome::kRepaired;
+        platform::FileIdentity identity;
+        if (platform::GetFileIdentity(text::JoinToFolder(baseFolder_, job.relativePath), identity)) {
+          written_.push_back(identity);
+        }
+      } else {
+        WriteFailed(*job.writer, result);
+      }
+      break;
+    case Copied::kDiffers: result.outcome = RepairOutcome::kSourceDiffers; break;
+    case Copied::kNoSource: result.outcome = RepairOutcome::kNoSource; break;
+    case Copied::kReadFailed:
+      result.outcome = RepairOutcome::kSourceUnreadable;
+      result.reason = job.readFailure;
+      break;
+    case Copied::kWriteFailed: WriteFailed(*job.writer, result); break;
+    case Copied::kCancelled: result.outcome = RepairOutcome::kCancelled; break;
+  }
+  job.writer.reset();
+  job.copying = false;
+  job.ended = true;
+}
+
+void EntryRepairer::HandOn(const ResultSink& sink) {
+  while (!queue_.empty() && queue_.front().ended) {
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    sink(job.index, std::move(job.result), job.attempted);
+  }
 }
 
 }  // namespace orvex::repair

@@ -1,13 +1,17 @@
-// Repair of one listed file that a verify run found broken or missing: the
+// Repair of the listed files that a verify run found broken or missing: the
 // source's copy is used only when it hashes to the listed digest, and it
 // replaces the target in one step, so a target is never left half written.
+// Many files are written in batches that reach the disk together.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "crypto/sha256.h"
@@ -37,8 +41,9 @@ struct RepairResult {
   RepairOutcome outcome = RepairOutcome::kNoSource;
   // The system's reason for kCannotWrite and kSourceUnreadable (may be empty).
   std::string reason;
-  // The entry's state afterwards: hashed again after a write, otherwise the
-  // verify result that was handed in.
+  // The entry's state afterwards: after a write, the written bytes' digest
+  // (taken as they were written, and on disk before the target was
+  // replaced); otherwise the verify result that was handed in.
   verify::FileResult after;
 
   [[nodiscard]] bool Repaired() const noexcept {
@@ -46,35 +51,72 @@ struct RepairResult {
   }
 };
 
-// Repairs entries of one list below one base folder from one source, one at a
-// time; reuses its buffers and digest state. Not for several threads at once.
+// Repairs entries of one list below one base folder from one source. Entries
+// go in batches: the temporary copies of a batch are written (on up to
+// SetThreads threads), flushed to disk together, and only then each put in
+// its target's place, so a crash leaves every target old or new, whole.
+// Not for several threads at once.
 class EntryRepairer {
  public:
   // `dryRun`: check the source's copies, write nothing.
   EntryRepairer(const verify::HashList& list, std::u16string baseFolder, const RepairSource& source, bool dryRun);
+  ~EntryRepairer();
+  EntryRepairer(const EntryRepairer&) = delete;
+  EntryRepairer& operator=(const EntryRepairer&) = delete;
 
-  // Stops a copy between two chunks when set; the target then stays as it was.
+  // Stops a copy between two chunks when set; the targets of the batch then
+  // stay as they were, with no temporary file.
   void SetCancelFlag(const std::atomic<bool>* cancel) noexcept { cancel_ = cancel; }
+  // Threads that copy and hash at once (1 unless set).
+  void SetThreads(unsigned threads) noexcept { threads_ = threads == 0 ? 1 : threads; }
 
-  // `verified` is the entry's verify result (Broken or Not Found); `progress`
-  // gets the bytes of the source's copy read so far and its size.
+  // A verify result handed on: `attempted` is false for a file that was OK
+  // and is passed on as it was.
+  using ResultSink = std::function<void(std::size_t index, RepairResult&& result, bool attempted)>;
+
+  // A whole run: takes the verify results in list order (`index` the entry's)
+  // and hands each on to `sink` in the same order, on the calling thread from
+  // inside Add or Finish: an OK one as it is, a broken or missing one once
+  // its repair is done. `progress` gets, on the calling thread, the bytes
+  // copied so far of the file (or the batch) being copied and its size.
+  void Add(std::size_t index, verify::FileResult verified, const ResultSink& sink,
+           const verify::ProgressCallback& progress);
+  // Writes what is left and hands on every result not handed on yet.
+  void Finish(const ResultSink& sink, const verify::ProgressCallback& progress);
+
+  // One entry repaired at once, whatever its verify result says.
   // An entry whose file was already written in this run (another entry names
   // it too) is not written again: it is hashed again, and counts as repaired
   // when it matches, so the outcome never depends on which entry came first.
   [[nodiscard]] RepairResult Repair(std::size_t index, verify::FileResult verified,
                                     const verify::ProgressCallback& progress);
 
-  // Whether entry `index` names a file that this repairer wrote: a verify
-  // result taken after that write says OK, yet the entry counts as repaired.
+  // Whether entry `index` names a file that this repairer wrote: with Repair,
+  // a verify result taken after that write says OK, yet the entry counts as
+  // repaired. (Add looks at that itself.)
   [[nodiscard]] bool WroteFileOf(std::size_t index) const;
 
  private:
-  enum class Copied { kMatches, kDiffers, kReadFailed, kWriteFailed, kCancelled };
-  [[nodiscard]] Copied CopyAndHash(const std::u16string& expectedDigest, const verify::ProgressCallback& progress);
-  [[nodiscard]] RepairResult Write(std::size_t index, const WritePlace& place, const std::u16string& target,
-                                   RepairResult result, const verify::ProgressCallback& progress);
-  [[nodiscard]] RepairResult DryRun(std::size_t index, const WritePlace& place, RepairResult result,
-                                    const verify::ProgressCallback& progress);
+  struct Job;
+  class Copier;
+  enum class Copied { kMatches, kDiffers, kNoSource, kReadFailed, kWriteFailed, kCancelled };
+
+  void Queue(std::size_t index, verify::FileResult verified, bool attempt, const ResultSink& sink,
+             const verify::ProgressCallback& progress);
+  // Sets up `job`'s copy, or its final result when there is none to make.
+  void Prepare(Job& job);
+  void RunBatch(const ResultSink& sink, const verify::ProgressCallback& progress);
+  void Copy(Job& job, Copier& copier, const verify::ProgressCallback& progress);
+  // Streams the open candidate into `writer` (none in a dry run) while
+  // hashing it; `done` gets the bytes copied.
+  [[nodiscard]] Copied CopyAndHash(Candidate& candidate, crypto::Sha256Stream& hash,
+                                   platform::AtomicFileWriter* writer, const std::u16string& expectedDigest,
+                                   std::uint64_t& done, const verify::ProgressCallback& progress) const;
+  void Settle(Job& job);
+  void HandOn(const ResultSink& sink);
+  // WroteFileOf, the pending batch written first when it writes that file.
+  [[nodiscard]] bool WroteOrWritesFileOf(std::size_t index, const ResultSink& sink,
+                                         const verify::ProgressCallback& progress);
   [[nodiscard]] bool WroteFile(const std::u16string& target) const;
 
   const verify::HashList& list_;
@@ -82,11 +124,14 @@ class EntryRepairer {
   const RepairSource source_;
   const bool dryRun_;
   const std::atomic<bool>* cancel_ = nullptr;
-  Candidate candidate_;
-  crypto::Sha256Stream hash_;
+  unsigned threads_ = 1;
+  PlaceFinder places_;
+  platform::HeldFolders held_;
   verify::FileHasher hasher_;
-  platform::AtomicFileWriter* writer_ = nullptr;  // set while a copy goes to a target
-  std::vector<platform::FileIdentity> written_;   // the files this repairer wrote
+  std::deque<Job> queue_;                  // in list order, from the first not handed on
+  std::size_t copies_ = 0;                 // jobs in `queue_` with a copy to make
+  std::unordered_set<std::u16string> pending_;   // the paths of those jobs, in comparison form
+  std::vector<platform::FileIdentity> written_;  // the files this repairer wrote
 };
 
 }  // namespace orvex::repair

@@ -120,4 +120,54 @@ bool PlaceInsideFolder(const std::u16string& baseFolder, std::span<const std::u1
   return true;
 }
 
+const PlaceFinder::Way& PlaceFinder::WayTo(std::span<const std::u16string> folders) {
+  std::u16string key;
+  for (const std::u16string& name : folders) key += (key.empty() ? u"" : u"\\") + name;
+  if (const auto found = ways_.find(key); found != ways_.end()) return found->second;
+  Way way;
+  if (folders.empty()) {
+    way.inside = way.exists = true;
+  } else {
+    way = WayTo(folders.first(folders.size() - 1));
+    if (way.inside) way.parts.push_back(folders.back());
+    const std::u16string path = Joined(base_, folders);
+    platform::FileAttributes attributes;
+    if (way.inside && way.exists) way.exists = platform::GetAttributes(path, attributes);
+    if (way.exists && way.inside && platform::IsLink(path)) {
+      // As PlaceInsideFolder: a link on the way may lead anywhere below the base, the base itself too.
+      std::u16string real;
+      way.inside = platform::GetRealPath(path, real) && platform::RealPathIsWithin(real, realBase_) &&
+                   (attributes.isDirectory || !platform::RealPathIsWithin(realBase_, real));
+      way.parts = way.inside ? PartsBelow(realBase_, real) : std::vector<std::u16string> {};
+    }
+  }
+  return ways_.emplace(std::move(key), std::move(way)).first->second;
+}
+
+bool PlaceFinder::Find(std::span<const std::u16string> parts, WritePlace& place) {
+  if (parts.empty()) return false;
+  if (realBase_.empty() && !platform::GetRealPath(base_, realBase_)) {
+    realBase_.clear();
+    return PlaceInsideFolder(base_, parts, place);
+  }
+  const Way& way = WayTo(parts.first(parts.size() - 1));
+  if (!way.inside) return false;
+  // Where names fold case, the file's real path gives the spelling its name keeps.
+  static const bool namesFoldCase = platform::NameComparisonKey(u"a") != u"a";
+  const std::u16string path = Joined(base_, parts);
+  platform::FileAttributes attributes;
+  if (way.exists && (namesFoldCase || platform::IsLink(path)) && platform::GetAttributes(path, attributes)) {
+    std::u16string real;
+    if (!platform::GetRealPath(path, real) || !platform::RealPathIsWithin(real, realBase_) ||
+        platform::RealPathIsWithin(realBase_, real)) {
+      return false;
+    }
+    place = {realBase_, PartsBelow(realBase_, real)};
+    return true;
+  }
+  place = {realBase_, way.parts};
+  place.parts.push_back(parts.back());
+  return true;
+}
+
 }  // namespace orvex::repair

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orvex::repair {
@@ -36,5 +37,29 @@ struct WritePlace {
 // that does not exist yet is made from the deepest folder above it.
 [[nodiscard]] bool PlaceInsideFolder(const std::u16string& baseFolder, std::span<const std::u16string> parts,
                                      WritePlace& place);
+
+// PlaceInsideFolder for many files below one base folder: the base and each
+// folder on the way are looked up (their links followed) once, not once per
+// file; a file itself only where it is a link (or, where names fold case, to
+// learn its name's spelling on disk). What it remembers can go stale as the
+// folders change; the write's own walk, which follows no link, still meets
+// whatever changed. A base folder missing at first is looked up each time.
+class PlaceFinder {
+ public:
+  explicit PlaceFinder(std::u16string baseFolder) : base_(std::move(baseFolder)) {}
+  [[nodiscard]] bool Find(std::span<const std::u16string> parts, WritePlace& place);
+
+ private:
+  struct Way {
+    bool inside = false;  // leads nowhere outside the base
+    bool exists = false;  // the folder is there (as a folder or not)
+    std::vector<std::u16string> parts;  // below the real base, links followed
+  };
+  const Way& WayTo(std::span<const std::u16string> folders);
+
+  const std::u16string base_;
+  std::u16string realBase_;
+  std::unordered_map<std::u16string, Way> ways_;  // by the folders' names joined with "\"
+};
 
 }  // namespace orvex::repair

@@ -17,6 +17,18 @@ bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
   return true;
 }
 
+bool IsLink(const std::u16string& path) {
+  struct stat info {};
+  return !path.empty() && ::lstat(posix::ToNativePath(path).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+bool GetPermissionBits(const std::u16string& path, std::uint32_t& bits) {
+  struct stat info {};
+  if (path.empty() || ::stat(posix::ToNativePath(path).c_str(), &info) != 0) return false;
+  bits = static_cast<std::uint32_t>(info.st_mode & 0777);
+  return true;
+}
+
 bool GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
   struct stat info {};
   if (path.empty() || ::stat(posix::ToNativePath(path).c_str(), &info) != 0) return false;

@@ -20,6 +20,14 @@ bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
   return true;
 }
 
+bool IsLink(const std::u16string& path) {
+  if (path.empty()) return false;
+  const DWORD value = GetFileAttributesW(win32::Wide(win32::NativePath(path)));
+  return value != INVALID_FILE_ATTRIBUTES && (value & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool GetPermissionBits(const std::u16string&, std::uint32_t&) { return false; }
+
 bool GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
   if (path.empty()) return false;
   // No access rights are asked for: only the file's information is read, so

@@ -7,9 +7,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/file.h"
 #include "platform/file_write.h"
 #include "platform/system_error.h"
 #include "platform/win32/native_path.h"
@@ -117,10 +120,61 @@ bool FollowLink(std::u16string& path) {
   return true;
 }
 
+// A folder held open by handle, shared by the writes that go through it.
+struct HeldFolder {
+  HANDLE handle;
+  explicit HeldFolder(HANDLE folder) : handle(folder) {}
+  ~HeldFolder() { CloseHandle(handle); }
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+};
+using Held = std::shared_ptr<const HeldFolder>;
+
+// Marks a folder made here for removal once its last handle is closed; a
+// folder that is not empty stays.
+void RemoveWhenClosed(HANDLE folder) {
+  FILE_DISPOSITION_INFO remove {TRUE};
+  SetFileInformationByHandle(folder, FileDispositionInfo, &remove, sizeof remove);
+}
+
 }  // namespace
 
+struct HeldFolders::Cache {
+  // More folders than this are not kept open between writes: a write that
+  // needs one let go walks to it again from the deepest one held.
+  static constexpr std::size_t kMostHeld = 64;
+  // By the top folder's path with "\" and each name after it, in the
+  // platform's comparison form.
+  std::unordered_map<std::u16string, Held> open;
+  struct Made {
+    Held folder;
+    std::u16string key;
+  };
+  std::vector<Made> made;
+
+  void Keep(const std::u16string& key, const Held& folder) {
+    if (open.size() >= kMostHeld) open.clear();
+    open[key] = folder;
+  }
+};
+
+HeldFolders::HeldFolders() : cache_(std::make_unique<Cache>()) {}
+
+HeldFolders::~HeldFolders() = default;
+
+void HeldFolders::RemoveEmptyMadeFolders() noexcept {
+  // Deepest first, each let go of before its parent is tried: a folder is
+  // removed only when its last handle closes.
+  for (auto at = cache_->made.rbegin(); at != cache_->made.rend(); ++at) {
+    RemoveWhenClosed(at->folder->handle);
+    cache_->open.erase(at->key);
+    at->folder.reset();
+  }
+  cache_->made.clear();
+}
+
 struct AtomicFileWriter::State {
-  std::vector<HANDLE> folders;  // the held way down, the target's folder last
+  std::vector<Held> folders;    // the held way down, the target's folder last
   std::vector<bool> made;       // per held folder: made here, and taken back on failure
   bool missingFolders = false;  // CheckBelow: a folder on the way would be made
   std::u16string name;          // the target's name in its folder
@@ -129,7 +183,7 @@ struct AtomicFileWriter::State {
   DWORD attributes = INVALID_FILE_ATTRIBUTES;  // the replaced file's
   bool ok = true;
 
-  [[nodiscard]] HANDLE Folder() const { return folders.back(); }
+  [[nodiscard]] HANDLE Folder() const { return folders.back()->handle; }
   ~State() {
     if (file != INVALID_HANDLE_VALUE) {
       FILE_DISPOSITION_INFO remove {TRUE};
@@ -137,13 +191,12 @@ struct AtomicFileWriter::State {
       CloseHandle(file);
     }
     for (std::size_t at = folders.size(); at-- > 0;) {
-      FILE_DISPOSITION_INFO remove {TRUE};
-      if (made[at]) SetFileInformationByHandle(folders[at], FileDispositionInfo, &remove, sizeof remove);
-      CloseHandle(folders[at]);
+      if (made[at]) RemoveWhenClosed(folders[at]->handle);
+      folders[at].reset();
     }
   }
-  void Hold(HANDLE folder, bool madeHere) {
-    folders.push_back(folder);
+  void Hold(Held folder, bool madeHere) {
+    folders.push_back(std::move(folder));
     made.push_back(madeHere);
   }
 };
@@ -166,7 +219,7 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
   HANDLE held = CreateFileW(win32::Wide(win32::NativePath(folder)), kFolderAccess, kFolderShare, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (held == INVALID_HANDLE_VALUE) return Failed(LastSystemError());
-  state->Hold(held, false);
+  state->Hold(std::make_shared<const HeldFolder>(held), false);
   if (!Prepare(*state, false)) return false;
   state_ = std::move(state);
   return true;
@@ -175,29 +228,57 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
 bool AtomicFileWriter::BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts) {
   Reset();
   auto state = std::make_unique<State>();
-  if (!Walk(*state, folder, parts, false) || !Prepare(*state, false)) return false;
+  if (!Walk(*state, folder, parts, false, nullptr) || !Prepare(*state, false)) return false;
   state_ = std::move(state);
   return true;
 }
 
-bool AtomicFileWriter::CheckBelow(const std::u16string& folder, std::span<const std::u16string> parts) {
+bool AtomicFileWriter::BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts,
+                                  HeldFolders& held) {
+  Reset();
+  auto state = std::make_unique<State>();
+  if (!Walk(*state, folder, parts, false, held.cache_.get()) || !Prepare(*state, false)) return false;
+  state_ = std::move(state);
+  return true;
+}
+
+bool AtomicFileWriter::CheckBelow(const std::u16string& folder, std::span<const std::u16string> parts,
+                                  HeldFolders* held) {
   Reset();
   State state;
-  return Walk(state, folder, parts, true) && (state.missingFolders || Prepare(state, true));
+  return Walk(state, folder, parts, true, held != nullptr ? held->cache_.get() : nullptr) &&
+         (state.missingFolders || Prepare(state, true));
 }
 
 bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::span<const std::u16string> parts,
-                            bool checkOnly) {
+                            bool checkOnly, HeldFolders::Cache* held) {
   if (parts.empty()) return Blocked(WriteObstacle::kFolder, ERROR_ACCESS_DENIED);
   for (const std::u16string& part : parts) {
     if (text::NamesWindowsDevice(AsWin32Names(part))) return Blocked(WriteObstacle::kDeviceName, ERROR_INVALID_NAME);
   }
-  HANDLE top = CreateFileW(win32::Wide(win32::NativePath(folder)), kFolderAccess, kFolderShare, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (top == INVALID_HANDLE_VALUE) return Failed(LastSystemError());
-  state.Hold(top, false);
-  for (const std::u16string& part : parts.first(parts.size() - 1)) {
-    const std::u16string name = AsWin32Names(part);
+  const std::span<const std::u16string> way = parts.first(parts.size() - 1);
+  // keys[d]: the folder d names below the top, as `held` knows it.
+  std::vector<std::u16string> keys {NameComparisonKey(folder)};
+  std::size_t start = 0;
+  if (held != nullptr) {
+    for (const std::u16string& part : way) keys.push_back(keys.back() + u"\\" + NameComparisonKey(AsWin32Names(part)));
+    for (std::size_t depth = keys.size(); depth-- > 0;) {
+      const auto found = held->open.find(keys[depth]);
+      if (found == held->open.end()) continue;
+      state.Hold(found->second, false);
+      start = depth;
+      break;
+    }
+  }
+  if (state.folders.empty()) {
+    HANDLE top = CreateFileW(win32::Wide(win32::NativePath(folder)), kFolderAccess, kFolderShare, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (top == INVALID_HANDLE_VALUE) return Failed(LastSystemError());
+    state.Hold(std::make_shared<const HeldFolder>(top), false);
+    if (held != nullptr) held->Keep(keys[0], state.folders.back());
+  }
+  for (std::size_t depth = start; depth < way.size(); ++depth) {
+    const std::u16string name = AsWin32Names(way[depth]);
     HANDLE next = INVALID_HANDLE_VALUE;
     DWORD code = OpenIn(state.Folder(), name, kFolderAccess, kFolderShare, FILE_OPEN, kFolderOptions, next);
     bool made = false;
@@ -211,11 +292,17 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
     }
     if (code == 0) {
       // Held now, the name can no longer be renamed or removed.
-      state.Hold(next, made);
+      const Held opened = std::make_shared<const HeldFolder>(next);
+      // With `held`, a folder made here is taken back by RemoveEmptyMadeFolders.
+      state.Hold(opened, made && held == nullptr);
       BY_HANDLE_FILE_INFORMATION info {};
       if (!GetFileInformationByHandle(next, &info)) return Failed(LastSystemError());
       if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         return Blocked(WriteObstacle::kLink, ERROR_CANT_ACCESS_FILE);
+      }
+      if (held != nullptr) {
+        if (made) held->made.push_back({opened, keys[depth + 1]});
+        held->Keep(keys[depth + 1], opened);
       }
       continue;
     }
@@ -261,42 +348,45 @@ bool AtomicFileWriter::Append(std::span<const std::uint8_t> bytes) {
   return state_->ok || Failed(LastSystemError());
 }
 
-bool AtomicFileWriter::Commit() {
-  if (!state_) return false;
+void AtomicFileWriter::StartFlush() noexcept {}
+
+bool AtomicFileWriter::FlushBytes() {
+  if (!state_ || !state_->ok) return false;
   State& state = *state_;
-  bool ok = state.ok && (FlushFileBuffers(state.file) != 0 || Failed(LastSystemError()));
+  if (FlushFileBuffers(state.file) == 0) return Failed(LastSystemError());
   constexpr DWORD kKept =
       FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  if (ok && state.attributes != INVALID_FILE_ATTRIBUTES && (state.attributes & kKept) != 0) {
+  if (state.attributes != INVALID_FILE_ATTRIBUTES && (state.attributes & kKept) != 0) {
     FILE_BASIC_INFO basic {};
     basic.FileAttributes = state.attributes & kKept;
     SetFileInformationByHandle(state.file, FileBasicInfo, &basic, sizeof basic);
   }
-  if (ok) {
-    // The new name is given relative to the held folder, never as a path.
-    // FILE_RENAME_INFO has the native call's layout; the native call is used
-    // because not every system's Win32 layer hands a root folder on.
-    const std::size_t nameBytes = state.name.size() * sizeof(char16_t);
-    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-    rename->ReplaceIfExists = TRUE;
-    rename->RootDirectory = state.Folder();
-    rename->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::memcpy(rename->FileName, state.name.data(), nameBytes);
-    IO_STATUS_BLOCK io {};
-    const NTSTATUS status = NtSetInformationFile(state.file, &io, rename, static_cast<ULONG>(buffer.size()),
-                                                 FileRenameInformation);
-    ok = status >= 0 || Failed(RtlNtStatusToDosError(status));
-  }
-  if (!ok) {
-    Discard();
-    return false;
-  }
-  state.temporary = false;
-  state.made.assign(state.made.size(), false);
-  state_.reset();
   return true;
 }
+
+bool AtomicFileWriter::Replace() {
+  State& state = *state_;
+  // The new name is given relative to the held folder, never as a path.
+  // FILE_RENAME_INFO has the native call's layout; the native call is used
+  // because not every system's Win32 layer hands a root folder on.
+  const std::size_t nameBytes = state.name.size() * sizeof(char16_t);
+  std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = state.Folder();
+  rename->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(rename->FileName, state.name.data(), nameBytes);
+  IO_STATUS_BLOCK io {};
+  const NTSTATUS status =
+      NtSetInformationFile(state.file, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+  if (status < 0) return Failed(RtlNtStatusToDosError(status));
+  state.temporary = false;
+  state.made.assign(state.made.size(), false);
+  return true;
+}
+
+// The file system journals a folder's names itself; a folder is not flushed.
+void AtomicFileWriter::FlushFolders(std::vector<const void*>&) noexcept {}
 
 void AtomicFileWriter::Discard() noexcept { state_.reset(); }
 

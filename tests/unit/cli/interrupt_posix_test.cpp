@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <set>
@@ -18,6 +19,7 @@
 
 #include "support/temp_dir.h"
 #include "text/utf.h"
+#include "verify/digest_oracle.h"
 
 extern char** environ;
 
@@ -91,6 +93,59 @@ TEST(Interrupt, ASignalDuringARepairCopyCancelsIt) {
     EXPECT_NE(dir.Read("logs/err.txt").find("orvex repair: interrupted"), std::string::npos)
         << dir.Read("logs/err.txt");
   }
+}
+
+// Any temporary file below `root`, and the biggest one's size.
+std::uintmax_t BiggestTemporary(const fs::path& root, bool& any) {
+  std::uintmax_t biggest = 0;
+  any = false;
+  std::error_code error;
+  for (fs::recursive_directory_iterator item(root, error), end; !error && item != end; item.increment(error)) {
+    if (!item->path().filename().string().starts_with(".orvex=")) continue;
+    any = true;
+    biggest = std::max(biggest, item->file_size(error));
+  }
+  return biggest;
+}
+
+// Interrupted in the middle of a batch: the copies made before the one
+// under way are given up too. No target changes, no temporary file and no
+// folder made for the batch stays.
+TEST(Interrupt, ASignalMidBatchGivesUpTheWholeBatch) {
+  test::TempDir dir;
+  std::string list;
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "new/part" + std::to_string(i) + ".dat";
+    const std::string content = "part " + std::to_string(i);
+    dir.Write("source/" + name, content);
+    const std::u16string digest = verify::ExpectedDigest(std::vector<std::uint8_t>(content.begin(), content.end()));
+    list += "new\\part" + std::to_string(i) + ".dat=" + text::Utf16ToUtf8(digest) + "\r\n";
+  }
+  dir.Write("game/kept.dat", "old");
+  list += "kept.dat=" + std::string(64, '0') + "\r\n";
+  const std::string listPath = text::Utf16ToUtf8(dir.Write("game/list.txt", list));
+  // The small copies match; the big one's digest matches nothing, so it is
+  // copied to its end unless stopped, and the interrupt comes while it is.
+  dir.Write("source/kept.dat", "");
+  ASSERT_EQ(::truncate((dir.Path() / "source" / "kept.dat").c_str(), 4LL << 30), 0) << "4 GiB, sparse";
+  dir.MakeFolder("logs");
+  const pid_t pid = Start({"repair", listPath, "--from", text::Utf16ToUtf8(dir.Join("source")), "--jobs", "1"},
+                          dir.Path() / "logs");
+  ASSERT_GT(pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  bool any = false;
+  while (BiggestTemporary(dir.Path() / "game", any) < (8u << 20) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  const bool copyingTheBigOne = BiggestTemporary(dir.Path() / "game", any) >= (8u << 20);
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(copyingTheBigOne) << "the big copy was never seen under way";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(Names(dir.Path() / "game"), (std::set<std::string> {"kept.dat", "list.txt"})) << "no folder, no temporary";
+  EXPECT_EQ(dir.Read("game/kept.dat"), "old");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // one that stays inside is.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -130,6 +132,47 @@ TEST(EntryRepairLinks, DryRunAndRealRunAgreeOnALinkLeadingOut) {
     EXPECT_EQ(layout.Repair(repairer, 0).outcome, RepairOutcome::kLeavesFolder) << dryRun;
     EXPECT_TRUE(Tree(layout.dir.Path() / "outside").empty());
   }
+}
+
+// The mode a restored file gets: a missing file takes its source file's
+// (less the umask), a replaced file keeps its own, and a missing file from a
+// pack, which keeps no modes, gets a new file's usual 0666 less the umask.
+TEST(EntryRepairModes, FromTheSourceFileOrTheReplacedFile) {
+  struct Row {
+    const char* name;
+    SourceKind kind;
+    mode_t source;
+    mode_t replaced;  // 0: the target is missing
+    mode_t after;
+  };
+  const Row rows[] = {
+      {"an executable", SourceKind::kFolder, 0755, 0, 0755},
+      {"a plain file", SourceKind::kFolder, 0644, 0, 0644},
+      {"a private file", SourceKind::kFolder, 0600, 0, 0600},
+      {"less the umask", SourceKind::kFolder, 0777, 0, 0755},
+      {"the replaced file's kept", SourceKind::kFolder, 0755, 0640, 0640},
+      {"a pack's missing file", SourceKind::kCompressedPack, 0755, 0, 0644},
+      {"a pack's replaced file", SourceKind::kPack, 0644, 0700, 0700},
+  };
+  const mode_t mask = ::umask(022);
+  for (const Row& row : rows) {
+    RepairLayout layout;
+    layout.Source("bin/run", "#!/bin/sh\n");
+    fs::permissions(layout.dir.Path() / "src" / "inner" / "bin" / "run", static_cast<fs::perms>(row.source));
+    layout.dir.MakeFolder("game/bin");
+    if (row.replaced != 0) {
+      layout.Target("bin/run", "broken");
+      fs::permissions(layout.dir.Path() / "game" / "bin" / "run", static_cast<fs::perms>(row.replaced));
+    }
+    layout.list.entries = {{u"bin\\run", verify::ExpectedDigest(Bytes("#!/bin/sh\n"))}};
+    pack::PackArchive archive;
+    EntryRepairer repairer(layout.list, layout.Base(), layout.Open(row.kind, archive), false);
+    EXPECT_EQ(layout.Repair(repairer, 0).outcome, RepairOutcome::kRepaired) << row.name;
+    struct stat info {};
+    ASSERT_EQ(::stat((layout.dir.Path() / "game" / "bin" / "run").c_str(), &info), 0) << row.name;
+    EXPECT_EQ(info.st_mode & 07777, row.after) << row.name;
+  }
+  ::umask(mask);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "repair/repair_text.h"
+#include "repair/test_seam.h"
 #include "repair_layout.h"
 
 namespace orvex::repair::test {
@@ -274,6 +275,61 @@ TEST(EntryRepairWrite, CancelLeavesTheTargetAsItWas) {
   EXPECT_EQ(layout.Repair(repairer, 0).outcome, RepairOutcome::kCancelled);
   EXPECT_EQ(layout.dir.Read("game/a.pak"), "broken");
   EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"a.pak"}));
+}
+
+// A stop that comes while a batch is under way gives up the whole batch: the
+// copies already made as well as those not made yet.
+// Every target stays as it was, and no temporary file or made folder stays.
+int writesBegun = 0;
+std::atomic<bool>* batchCancel = nullptr;
+
+TEST(EntryRepairBatch, AStopMidBatchLeavesEveryTargetAsItWas) {
+  enum class Stop { kAsTheThirdWriteBegins, kAfterTheSecondCopy };
+  for (const Stop stop : {Stop::kAsTheThirdWriteBegins, Stop::kAfterTheSecondCopy}) {
+    RepairLayout layout;
+    const std::string paths[] = {"a.pak", "data/b.pak", "data/c.pak", "new/d.pak", "new/deep/e.pak", "f.pak"};
+    for (const std::string& path : paths) {
+      layout.Source(path, Good());
+      std::u16string listed = text::Utf8ToUtf16(path);
+      for (char16_t& c : listed) c = c == u'/' ? u'\\' : c;
+      layout.list.entries.push_back({listed, verify::ExpectedDigest(Bytes(Good()))});
+    }
+    layout.Target("a.pak", "broken");
+    layout.Target("data/c.pak", "broken");
+    const std::set<std::string> before = Tree(layout.dir.Path() / "game");
+    pack::PackArchive unused;
+    EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), false);
+    std::atomic<bool> cancel {false};
+    repairer.SetCancelFlag(&cancel);
+    writesBegun = 0;
+    batchCancel = &cancel;
+    if (stop == Stop::kAsTheThirdWriteBegins) {
+      test_seam::SetBeforeWrite([] {
+        if (++writesBegun == 3) *batchCancel = true;
+      });
+    }
+    int copiesEnded = 0;
+    const verify::ProgressCallback progress = [&](std::uint64_t done, std::uint64_t size) {
+      if (done >= size && ++copiesEnded == 2 && stop == Stop::kAfterTheSecondCopy) cancel = true;
+    };
+    std::vector<RepairOutcome> outcomes;
+    const EntryRepairer::ResultSink sink = [&](std::size_t, RepairResult&& result, bool attempted) {
+      EXPECT_TRUE(attempted);
+      outcomes.push_back(result.outcome);
+    };
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+      repairer.Add(i, verify::VerifyListEntry(layout.list, layout.Base(), i, layout.hasher, nullptr), sink, progress);
+    }
+    repairer.Finish(sink, progress);
+    test_seam::SetBeforeWrite(nullptr);
+    EXPECT_EQ(outcomes, std::vector<RepairOutcome>(std::size(paths), RepairOutcome::kCancelled));
+    if (stop == Stop::kAfterTheSecondCopy) {
+      EXPECT_EQ(copiesEnded, 2) << "two copies made before the stop";
+    }
+    EXPECT_EQ(Tree(layout.dir.Path() / "game"), before);
+    EXPECT_EQ(layout.dir.Read("game/a.pak"), "broken");
+    EXPECT_EQ(layout.dir.Read("game/data/c.pak"), "broken");
+  }
 }
 
 TEST(RepairText, LinesAndSummary) {
