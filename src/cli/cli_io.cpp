@@ -2,9 +2,15 @@
 #include "cli/cli_io.h"
 
 #include "platform/console.h"
+#include "platform/system_error.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
+
+std::string LastErrorText() {
+  const std::uint32_t code = platform::LastSystemError();
+  return code == 0 ? std::string("the system gave no reason") : platform::SystemErrorText(code);
+}
 
 CliIo ProcessConsole() {
   CliIo io;

@@ -15,6 +15,10 @@ struct CliIo {
   bool errIsTerminal = false;
 };
 
+// The system's reason for the call that has just failed, in words; asked
+// before anything else can change it.
+[[nodiscard]] std::string LastErrorText();
+
 // The console of the running process.
 [[nodiscard]] CliIo ProcessConsole();
 

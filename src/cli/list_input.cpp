@@ -27,9 +27,10 @@ std::optional<unsigned> ParseJobs(const std::u16string& value) {
 
 bool ReadListFor(std::string_view command, const std::u16string& listPath, verify::HashList& list,
                  const CliIo& io) {
-  switch (verify::ReadHashList(list, listPath)) {
+  std::string why;
+  switch (verify::ReadHashList(list, listPath, &why)) {
     case verify::ListRead::kCannotRead:
-      io.writeErr(std::string(command) + ": the list " + Quoted(listPath) + " cannot be read\n");
+      io.writeErr(std::string(command) + ": the list " + Quoted(listPath) + " cannot be read: " + why + "\n");
       return false;
     case verify::ListRead::kNoEntries:
       io.writeErr(std::string(command) + ": the list " + Quoted(listPath) + " holds no entries\n");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/listing_notes.h"
 #include "cli/pack_open.h"
 #include "crypto/cipher.h"
 #include "pack/entry_stream.h"
@@ -81,8 +82,9 @@ std::string FlagNames(std::uint16_t flags) {
 }
 
 bool ReadInput(const std::u16string& path, Bytes& bytes, const CliIo& io) {
-  if (platform::ReadWholeFile(path, bytes)) return true;
-  Fail(io, "cannot read " + Quote(path));
+  std::string why;
+  if (platform::ReadWholeFile(path, bytes, &why)) return true;
+  Fail(io, "cannot read " + Quote(path) + ": " + why);
   return false;
 }
 
@@ -136,13 +138,21 @@ int RunCreate(const QpkOptions& options, const CliIo& io, const QpkEnvironment& 
   for (std::size_t i = 1; i < options.positional.size(); ++i) {
     const std::u16string& input = options.positional[i];
     platform::FileAttributes attributes;
-    if (!platform::GetAttributes(input, attributes)) return Fail(io, "cannot find " + Quote(input));
+    if (!platform::GetAttributes(input, attributes)) return Fail(io, "cannot find " + Quote(input) + ": " + LastErrorText());
     if (!attributes.isDirectory) {
       if (!addEntry(text::FileNamePart(input), input)) return kQpkFailed;
       continue;
     }
     std::vector<std::u16string> files;
-    if (!platform::ListFolderRecursive(input, files)) return Fail(io, "cannot list the folder " + Quote(input));
+    platform::ListingNotes notes;
+    if (!platform::ListFolderRecursive(input, files, &notes)) {
+      return Fail(io, "cannot list the folder " + Quote(input) + ": " + LastErrorText());
+    }
+    if (!notes.backslashNames.empty()) {
+      return Fail(io, "refusing to store " + Quote(input + u"\\" + notes.backslashNames.front()) +
+                          ": a name with '\\' would be read as two names on Windows");
+    }
+    TellLeftOutLinks("qpk", input, notes, io);
     for (const std::u16string& relative : files) {
       if (!addEntry(relative, input + u"\\" + relative)) return kQpkFailed;
     }
@@ -180,7 +190,10 @@ int RunCreate(const QpkOptions& options, const CliIo& io, const QpkEnvironment& 
     for (auto& entry : entries) writer.Add(std::move(entry));
     entries.clear();
     if (!writer.Build(bytes)) return Fail(io, "cannot make the pack: " + writer.Error());
-    if (!platform::WriteFileAtomically(out, bytes)) return Fail(io, "cannot write " + Quote(out));
+    std::u16string why;
+    if (!platform::WriteFileAtomically(out, bytes, &why)) {
+      return Fail(io, "cannot write " + Quote(out) + ": " + text::Utf16ToUtf8(why));
+    }
     io.writeOut("Created " + text::Utf16ToUtf8(out) + ": version " + std::to_string(options.version) + ", " +
                 Entries(count) + ", " + std::to_string(bytes.size()) + " bytes\n");
   }
@@ -235,7 +248,9 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
   if (!OpenPack(options.positional[0], env, options, io, archive)) return kQpkFailed;
   std::u16string folder = options.positional[1];
   text::DropTrailingSeparators(folder);
-  if (!platform::CreateFolders(folder)) return Fail(io, "cannot create the folder " + Quote(folder));
+  if (!platform::CreateFolders(folder)) {
+    return Fail(io, "cannot create the folder " + Quote(folder) + ": " + LastErrorText());
+  }
 
   const std::vector<pack::PackEntry> entries = archive.Entries();
   std::size_t written = 0, listed = 0;
@@ -278,7 +293,7 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
       continue;
     }
     if (writeFailed || !writer.Commit()) {
-      Fail(io, "cannot write " + Quote(target));
+      Fail(io, "cannot write " + Quote(target) + ": " + platform::WriteFailureText(writer.Obstacle(), writer.FailureCode()));
       failed = true;
       continue;
     }

@@ -6,12 +6,14 @@
 #include "cli/list_input.h"
 #include "cli/orvex_cli.h"
 #include "cli/pack_open.h"
+#include "cli/verdict.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
 #include "repair/entry_repair.h"
 #include "repair/repair_text.h"
 #include "text/path_text.h"
+#include "text/utf.h"
 #include "verify/hash_threads.h"
 #include "verify/ordered_run.h"
 #include "verify/report_text.h"
@@ -100,7 +102,7 @@ bool OpenSource(const RepairArgs& args, const QpkEnvironment& env, pack::PackArc
                 repair::RepairSource& source, const CliIo& io) {
   platform::FileAttributes attributes;
   if (!platform::GetAttributes(args.source, attributes)) {
-    Fail(io, "the source " + Quoted(args.source) + " cannot be found");
+    Fail(io, "the source " + Quoted(args.source) + " cannot be found: " + LastErrorText());
     return false;
   }
   if (attributes.isDirectory) {
@@ -185,10 +187,13 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   const RunTotals totals =
       VerifyAndRepair(list, baseFolder, source, args, out ? &*out : nullptr, json ? &*json : nullptr, io);
   if (platform::Interrupted()) return StopForInterrupt(kCommand, io);
+  const std::string verdict = RepairVerdict(totals.after, totals.repairs, args.dryRun);
+  if (!out) io.writeErr(verdict + "\n");
   if (out) {
     out->Line(u"");
     out->Line(repair::RepairSummaryLine(totals.repairs, args.dryRun));
     out->Line(verify::SummaryLine(totals.after, true));
+    out->Line(text::Utf8ToUtf16(verdict));
     out->Flush();
   }
   if (json) {

@@ -8,6 +8,7 @@
 #include "cli/command_options.h"
 #include "cli/list_input.h"
 #include "cli/orvex_cli.h"
+#include "cli/verdict.h"
 #include "config/text_keys.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -111,6 +112,8 @@ verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16s
                                  config::text_place::kNotFoundLine.defaultText)) {
       out->Line(line);
     }
+    // The window's log keeps its four lines; the console says why.
+    if (result.IsUnreadable()) out->Line(u"  Cannot be read: " + result.reason);
   });
   return summary;
 }
@@ -124,8 +127,9 @@ std::u16string ExtraCountLine(std::size_t count) {
 // read or holds no report, which is then said.
 std::optional<std::vector<verify::FileResult>> ReadPrevious(const std::u16string& path, const CliIo& io) {
   std::vector<std::uint8_t> bytes;
-  if (!platform::ReadWholeFile(path, bytes)) {
-    Fail(io, "the report " + Quoted(path) + " cannot be read");
+  std::string why;
+  if (!platform::ReadWholeFile(path, bytes, &why)) {
+    Fail(io, "the report " + Quoted(path) + " cannot be read: " + why);
     return std::nullopt;
   }
   std::vector<verify::FileResult> previous;
@@ -177,11 +181,14 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   if (args.extra && !extraListed) {
     Fail(io, "cannot read every folder below " + Quoted(baseFolder) + "; extra files are not reported");
   }
+  const std::string verdict = VerifyVerdict(summary, args.strict ? extra.size() : 0);
+  if (!out) io.writeErr(verdict + "\n");
   if (out) {
     for (const std::u16string& path : extra) out->Line(u"[EXTRA]     " + path);
     out->Line(u"");
     out->Line(verify::SummaryLine(summary, true));
     if (extraListed) out->Line(ExtraCountLine(extra.size()));
+    out->Line(text::Utf8ToUtf16(verdict));
     if (previous) {
       out->Line(u"");
       for (const std::u16string& line : tools::CompareLines(*previous, current)) out->Line(line);

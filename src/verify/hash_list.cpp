@@ -107,11 +107,11 @@ ListRead ParseInto(HashList& list, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-ListRead ReadHashList(HashList& list, const std::u16string& path) {
+ListRead ReadHashList(HashList& list, const std::u16string& path, std::string* failureText) {
   list.entries.clear();
   list.readSize = 0;
   std::vector<std::uint8_t> bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return ListRead::kCannotRead;
+  if (!platform::ReadWholeFile(path, bytes, failureText)) return ListRead::kCannotRead;
   return ParseInto(list, bytes);
 }
 

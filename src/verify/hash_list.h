@@ -25,8 +25,10 @@ enum class ListRead {
   kNoEntries,   // read, but empty or without one entry line
 };
 
-// Empties `list`, then reads the file at `path`.
-[[nodiscard]] ListRead ReadHashList(HashList& list, const std::u16string& path);
+// Empties `list`, then reads the file at `path`. When it cannot be read,
+// `failureText` (when given) receives the reason in words.
+[[nodiscard]] ListRead ReadHashList(HashList& list, const std::u16string& path,
+                                    std::string* failureText = nullptr);
 
 // ReadHashList as a yes/no: empties `list`, then reads the file at `path`. True when at least one entry
 // was read; false for a missing, unreadable or empty file and for a file
