@@ -161,6 +161,11 @@ std::u16string HashWholeFile(const std::u16string& path, verify::FileHasher& has
 std::string HashIntoList(const std::u16string& folder, const std::vector<std::u16string>& files,
                          std::u16string& failed, std::u16string& why, const CliIo& io) {
   ProgressLine progress(io);
+  std::vector<std::u16string> paths;
+  if (io.errIsTerminal) {
+    for (const std::u16string& relative : files) paths.push_back(text::JoinToFolder(folder, relative));
+  }
+  progress.CountBytesOf(std::move(paths), 0);
   verify::FileHasher hasher;
   std::u16string text;
   for (std::size_t i = 0; i < files.size(); ++i) {

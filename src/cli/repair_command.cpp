@@ -129,7 +129,7 @@ struct RunTotals {
 RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& baseFolder,
                           const repair::RepairSource& source, const RepairArgs& args, OutputBuffer* out,
                           report::JsonReport* json, const CliIo& io) {
-  ListRunProgress run(list, verify::HashThreadsFor(baseFolder, args.jobs), io);
+  ListRunProgress run(list, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
   const std::size_t total = list.entries.size();
   const verify::ProgressCallback copyProgress = [&](std::uint64_t done, std::uint64_t size) {
     run.Line().BytesDone(done, size);
@@ -187,13 +187,10 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   const RunTotals totals =
       VerifyAndRepair(list, baseFolder, source, args, out ? &*out : nullptr, json ? &*json : nullptr, io);
   if (platform::Interrupted()) return StopForInterrupt(kCommand, io);
-  const std::string verdict = RepairVerdict(totals.after, totals.repairs, args.dryRun);
-  if (!out) io.writeErr(verdict + "\n");
   if (out) {
     out->Line(u"");
     out->Line(repair::RepairSummaryLine(totals.repairs, args.dryRun));
     out->Line(verify::SummaryLine(totals.after, true));
-    out->Line(text::Utf8ToUtf16(verdict));
     out->Flush();
   }
   if (json) {
@@ -203,6 +200,8 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
       return kExitUsage;
     }
   }
+  // For a person, on standard error: standard output keeps the log's lines.
+  io.writeErr(RepairVerdict(totals.after, totals.repairs, args.dryRun) + "\n");
   return totals.after.AllOk() ? kExitOk : kExitFilesFailed;
 }
 

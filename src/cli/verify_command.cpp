@@ -98,7 +98,7 @@ void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex veri
 verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16string& baseFolder,
                                    const VerifyArgs& args, OutputBuffer* out, report::JsonReport* json,
                                    std::vector<verify::FileResult>* kept, const CliIo& io) {
-  ListRunProgress run(list, verify::HashThreadsFor(baseFolder, args.jobs), io);
+  ListRunProgress run(list, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
   verify::VerifySummary summary;
   verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& result) {
     run.Advance();
@@ -181,14 +181,11 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   if (args.extra && !extraListed) {
     Fail(io, "cannot read every folder below " + Quoted(baseFolder) + "; extra files are not reported");
   }
-  const std::string verdict = VerifyVerdict(summary, args.strict ? extra.size() : 0);
-  if (!out) io.writeErr(verdict + "\n");
   if (out) {
     for (const std::u16string& path : extra) out->Line(u"[EXTRA]     " + path);
     out->Line(u"");
     out->Line(verify::SummaryLine(summary, true));
     if (extraListed) out->Line(ExtraCountLine(extra.size()));
-    out->Line(text::Utf8ToUtf16(verdict));
     if (previous) {
       out->Line(u"");
       for (const std::u16string& line : tools::CompareLines(*previous, current)) out->Line(line);
@@ -203,6 +200,8 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
     }
   }
   const bool extraFails = args.strict && (!extraListed || !extra.empty());
+  // For a person, on standard error: standard output keeps the log's lines.
+  io.writeErr(VerifyVerdict(summary, args.strict ? extra.size() : 0) + "\n");
   return summary.AllOk() && !extraFails ? kExitOk : kExitFilesFailed;
 }
 

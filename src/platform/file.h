@@ -12,6 +12,7 @@ namespace orvex::platform {
 
 struct FileAttributes {
   bool isDirectory = false;
+  std::uint64_t size = 0;  // a file's size in bytes
 };
 
 // False when nothing exists at the path (or it cannot be queried).

@@ -40,7 +40,7 @@ struct FileDigest {
   std::uint64_t size = 0;  // the file's size when it was opened
   // Why the file could not be opened or read through, in words ("Is a
   // directory", the system's reason); empty when complete.
-  std::u16string reason;
+  std::u16string reason {};
 };
 
 // Hashes one file after another with the same buffer and digest state, so

@@ -15,6 +15,7 @@ bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
   struct stat info {};
   if (path.empty() || ::stat(posix::ToNativePath(path).c_str(), &info) != 0) return false;
   attributes.isDirectory = S_ISDIR(info.st_mode);
+  attributes.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
   return true;
 }
 

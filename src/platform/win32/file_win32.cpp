@@ -14,9 +14,10 @@ HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 
 bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
   if (path.empty()) return false;
-  const DWORD value = GetFileAttributesW(win32::Wide(win32::NativePath(path)));
-  if (value == INVALID_FILE_ATTRIBUTES) return false;
-  attributes.isDirectory = (value & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  WIN32_FILE_ATTRIBUTE_DATA data {};
+  if (!GetFileAttributesExW(win32::Wide(win32::NativePath(path)), GetFileExInfoStandard, &data)) return false;
+  attributes.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  attributes.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   return true;
 }
 

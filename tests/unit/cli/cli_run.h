@@ -9,6 +9,15 @@
 
 namespace orvex::test {
 
+// The system's words for a path where nothing is, as a reason after ": ".
+#ifdef _WIN32
+inline const std::string kNoSuchFileText = "The system cannot find the file specified";
+inline const std::string kNoSuchPathText = "The system cannot find the path specified";
+#else
+inline const std::string kNoSuchFileText = "No such file or directory";
+inline const std::string kNoSuchPathText = "No such file or directory";
+#endif
+
 struct CliRun {
   int code = -1;
   std::string out;

@@ -267,7 +267,8 @@ TEST_F(MakeCommandTest, ProgressLineOnlyOnATerminal) {
   EXPECT_EQ(Make({}, false).err, "");
   const CliRun run = Make({}, true);
   EXPECT_EQ(run.code, 0);
-  EXPECT_TRUE(Contains(run.err, "[1/2] a.txt")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "[1/2] ")) << run.err;
+  EXPECT_TRUE(Contains(run.err, " a.txt")) << run.err;
   EXPECT_EQ(run.err.back(), '\r') << "the line is erased before the result";
   EXPECT_EQ(run.out, "2 files listed in " + DefaultList() + "\n");
 }
