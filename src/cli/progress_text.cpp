@@ -73,19 +73,21 @@ std::vector<std::u16string_view> SplitNames(std::u16string_view path) {
   }
 }
 
-// The counts, bytes, speed and time left, with the first `parts` of them.
-std::string Head(const ProgressFigures& figures, int parts) {
+// What the head of the line holds; the parts give way in this order when
+// the terminal is narrow: the speed, the time left, the total, the bytes.
+enum class HeadParts { kAll, kNoSpeed, kNoTimeLeft, kNoTotal, kCountsOnly };
+
+std::string Head(const ProgressFigures& figures, HeadParts parts) {
   std::string head = "[" + std::to_string(figures.position) + "/" + std::to_string(figures.count) + "]";
-  if (parts >= 2 && (figures.bytesDone != 0 || figures.bytesTotal != 0)) {
-    head += " " + ByteCountText(figures.bytesDone);
-    if (figures.bytesTotal != 0) head += " of " + ByteCountText(figures.bytesTotal);
-  }
-  if (parts >= 3 && figures.bytesPerSecond != 0) {
-    head += std::string(kDot) + ByteCountText(figures.bytesPerSecond) + "/s";
-  }
-  if (parts >= 4 && figures.bytesPerSecond != 0 && figures.bytesTotal > figures.bytesDone) {
-    const std::uint64_t left = (figures.bytesTotal - figures.bytesDone + figures.bytesPerSecond - 1) /
-                               figures.bytesPerSecond;
+  if (parts == HeadParts::kCountsOnly || (figures.bytesDone == 0 && figures.bytesTotal == 0)) return head;
+  head += " " + ByteCountText(figures.bytesDone);
+  if (parts == HeadParts::kNoTotal) return head;
+  if (figures.bytesTotal != 0) head += " of " + ByteCountText(figures.bytesTotal);
+  if (figures.bytesPerSecond == 0) return head;
+  if (parts == HeadParts::kAll) head += std::string(kDot) + ByteCountText(figures.bytesPerSecond) + "/s";
+  if (parts != HeadParts::kNoTimeLeft && figures.bytesTotal > figures.bytesDone) {
+    const std::uint64_t left =
+        (figures.bytesTotal - figures.bytesDone + figures.bytesPerSecond - 1) / figures.bytesPerSecond;
     head += std::string(kDot) + DurationText(left) + " left";
   }
   return head;
@@ -128,25 +130,23 @@ std::string FitProgressLine(const ProgressFigures& figures, std::size_t columns)
   if (columns < 2) return {};
   const std::size_t room = columns - 1;
   constexpr std::size_t kGap = 2;
-  // The path needs room for its file name's end at least; else the head gives way.
-  constexpr std::size_t kLeastPath = 12;
-  for (int parts = 4; parts >= 1; --parts) {
+  // The path keeps at least this much (the end of a file name), or all of a
+  // shorter one; the head gives way first.
+  const std::size_t leastPath = std::min<std::size_t>(12, DisplayWidth(figures.path));
+  for (const HeadParts parts :
+       {HeadParts::kAll, HeadParts::kNoSpeed, HeadParts::kNoTimeLeft, HeadParts::kNoTotal, HeadParts::kCountsOnly}) {
     const std::string head = Head(figures, parts);
     const std::size_t headWidth = DisplayWidth(text::Utf8ToUtf16(head));
-    if (figures.path.empty()) {
-      if (headWidth <= room) return head;
-      continue;
-    }
+    if (headWidth > room) continue;
+    if (figures.path.empty()) return head;
     const std::size_t pathRoom = headWidth + kGap < room ? room - headWidth - kGap : 0;
-    if (pathRoom >= std::min(kLeastPath, DisplayWidth(figures.path)) || parts == 1) {
-      if (headWidth > room) break;
+    if (pathRoom >= leastPath || parts == HeadParts::kCountsOnly) {
       if (pathRoom == 0) return head;
       return head + "  " + text::Utf16ToUtf8(ShortenMiddle(figures.path, pathRoom));
     }
   }
   // Not even the counts fit: as much of them as does.
-  const std::u16string counts = text::Utf8ToUtf16(Head(figures, 1));
-  return text::Utf16ToUtf8(counts.substr(0, room));
+  return Head(figures, HeadParts::kCountsOnly).substr(0, room);
 }
 
 std::string ByteCountText(std::uint64_t bytes) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/orvex_cli.h"
+#include "cli/qpk_cli.h"
 #include "text/utf.h"
 
 namespace orvex::test {
@@ -33,6 +34,22 @@ inline CliRun RunCli(const std::vector<std::string>& args, bool errIsTerminal = 
   std::vector<std::u16string> wide;
   for (const auto& a : args) wide.push_back(text::Utf8ToUtf16(a));
   run.code = cli::RunOrvexCli(wide, io);
+  return run;
+}
+
+// The `qpk` tool the same way, with no password in the environment and no
+// terminal to ask on.
+inline CliRun RunQpk(const std::vector<std::string>& args) {
+  CliRun run;
+  cli::CliIo io;
+  io.writeOut = [&](std::string_view s) { run.out += s; };
+  io.writeErr = [&](std::string_view s) { run.err += s; };
+  cli::QpkEnvironment env;
+  env.getEnv = [](std::u16string_view, std::u16string&) { return false; };
+  env.readHidden = [](std::string_view, std::u16string&) { return false; };
+  std::vector<std::u16string> wide;
+  for (const auto& a : args) wide.push_back(text::Utf8ToUtf16(a));
+  run.code = cli::RunQpkCli(wide, io, env);
   return run;
 }
 
