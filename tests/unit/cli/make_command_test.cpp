@@ -153,6 +153,9 @@ TEST_F(MakeCommandTest, NamesThatCannotStandInAListStopTheRun) {
   cases.push_back({"game/file ", {}, "'file '", "ends in '.' or a blank"});
   cases.push_back({"game/data./c.txt", {"--recursive"}, "'data.\\c.txt'", "ends in '.' or a blank"});
   cases.push_back({"game/data /c.txt", {"--recursive"}, "'data \\c.txt'", "ends in '.' or a blank"});
+  // A list's paths use "\\" between names, so the line would name another file.
+  cases.push_back({"game/back\\slash.txt", {}, "'back\\slash.txt'", "a name with '\\'"});
+  cases.push_back({"game/sub\\dir/c.txt", {"--recursive"}, "'sub\\dir'", "a name with '\\'"});
 #endif
   for (const Case& c : cases) {
     test::TempDir fresh;
@@ -213,7 +216,7 @@ TEST_F(MakeCommandTest, AFileThatCannotBeReadStopsTheRun) {
     if (listExists) dir.Write(kListName, "earlier list");
     const CliRun run = Make();
     EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(Contains(run.err, "cannot read '" + unreadable.Name() + "'")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "cannot read '" + unreadable.Name() + "': ")) << run.err << ": with the reason";
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(dir.Read(kListName), listExists ? "earlier list" : "");
   }
@@ -240,14 +243,18 @@ TEST_F(MakeCommandTest, FoldersThatCannotBeListedExitTwo) {
     std::string folder;
     std::vector<std::string> options;
     std::string message;
+    std::string after;  // what follows the folder's name
   };
   dir.Write("game/file.txt", "abc");
   dir.MakeFolder("game/nothing/deeper");
+  dir.Write("game/mk2/sub/deeper/f.txt", "abc");
+  const std::string hint = " (its subfolders hold files: add --recursive)";
   const std::vector<Case> cases = {
-      {"game/missing", {}, "no folder"},
-      {"game/file.txt", {}, "no folder"},
-      {"game/nothing", {}, "no files to list in"},
-      {"game/nothing", {"--recursive"}, "no files to list in"},
+      {"game/missing", {}, "no folder", ""},
+      {"game/file.txt", {}, "no folder", ""},
+      {"game/nothing", {}, "no files to list in", "; nothing was written"},
+      {"game/nothing", {"--recursive"}, "no files to list in", "; nothing was written"},
+      {"game/mk2", {}, "no files to list in", hint + "; nothing was written"},
   };
   for (const Case& c : cases) {
     const std::string folder = Utf8(dir.Join(c.folder));
@@ -255,7 +262,7 @@ TEST_F(MakeCommandTest, FoldersThatCannotBeListedExitTwo) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.code, 2) << c.folder;
-    EXPECT_TRUE(Contains(run.err, c.message + " '" + folder + "'")) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message + " '" + folder + "'" + c.after + "\n")) << run.err;
     EXPECT_EQ(run.out, "");
   }
   EXPECT_FALSE(Exists("game/nothing/Orvex_filelist.qpk"));
