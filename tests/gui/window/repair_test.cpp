@@ -233,7 +233,9 @@ TEST_F(RepairTest, SourceQuestionHasACommandButtonForEachKindOfSource) {
           << Narrow(button);
     }
     EXPECT_EQ(std::count(seen[0].buttons.begin(), seen[0].buttons.end(), L"Yes"), 0) << "no Yes/No question";
-    if (c.nextCaption != nullptr) EXPECT_EQ(seen[1].caption, c.nextCaption);
+    if (c.nextCaption != nullptr) {
+      EXPECT_EQ(seen[1].caption, c.nextCaption);
+    }
     EXPECT_FALSE(mainWindow->isRunning);
     EXPECT_EQ(MemoText(), before) << "nothing runs without a source";
   }

@@ -1,22 +1,31 @@
 // Runs the `orvex` console tool in-process and collects what it prints.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
+
 #include <string>
 #include <vector>
 
 #include "cli/orvex_cli.h"
 #include "cli/qpk_cli.h"
+#include "platform/system_error.h"
 #include "text/utf.h"
 
 namespace orvex::test {
 
-// The system's words for a path where nothing is, as a reason after ": ".
+// The system's words for a path where nothing is, as a reason after ": ";
+// asked of the system, whose texts differ between Windows and Wine. A file
+// in a folder that is not there may be told either way.
 #ifdef _WIN32
-inline const std::string kNoSuchFileText = "The system cannot find the file specified";
-inline const std::string kNoSuchPathText = "The system cannot find the path specified";
+inline const std::string kNoSuchFileText = platform::SystemErrorText(ERROR_FILE_NOT_FOUND);
+inline const std::string kNoSuchPathText = platform::SystemErrorText(ERROR_PATH_NOT_FOUND);
 #else
-inline const std::string kNoSuchFileText = "No such file or directory";
-inline const std::string kNoSuchPathText = "No such file or directory";
+inline const std::string kNoSuchFileText = platform::SystemErrorText(ENOENT);
+inline const std::string kNoSuchPathText = platform::SystemErrorText(ENOENT);
 #endif
 
 struct CliRun {

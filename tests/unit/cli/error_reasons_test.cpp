@@ -32,6 +32,7 @@ TEST(ErrorReasons, EveryRefusedPathSaysWhy) {
     bool qpk;
     std::vector<std::string> args;
     std::string says;
+    std::string orSays = {};  // the same told with the other "not there" reason
   };
   const Case cases[] = {
       {"a list that is a folder", false, {"verify", folder},
@@ -39,11 +40,13 @@ TEST(ErrorReasons, EveryRefusedPathSaysWhy) {
       {"a list that is not there", false, {"repair", missing, "--from", game},
        "orvex repair: the list '" + missing + "' cannot be read: " + test::kNoSuchFileText + "\n"},
       {"a report in a folder that is not there", false, {"verify", list, "--json", inMissingFolder},
-       "orvex verify: cannot write the report '" + inMissingFolder + "': " + test::kNoSuchPathText + "\n"},
+       "orvex verify: cannot write the report '" + inMissingFolder + "': " + test::kNoSuchPathText + "\n",
+       "orvex verify: cannot write the report '" + inMissingFolder + "': " + test::kNoSuchFileText + "\n"},
       {"a report where a folder is", false, {"verify", list, "--json", folder},
        "orvex verify: cannot write the report '" + folder + "': a folder stands where the file should be\n"},
       {"a made list in a folder that is not there", false, {"make", game, "-o", inMissingFolder},
-       "orvex make: cannot write the list '" + inMissingFolder + "': " + test::kNoSuchFileText + "\n"},
+       "orvex make: cannot write the list '" + inMissingFolder + "': " + test::kNoSuchFileText + "\n",
+       "orvex make: cannot write the list '" + inMissingFolder + "': " + test::kNoSuchPathText + "\n"},
       {"a made list where a folder is", false, {"make", game, "-o", folder},
        "orvex make: cannot write the list '" + folder + "': a folder stands where the file should be\n"},
       {"a password file that is not there", true, {"create", Utf8(dir.Join("p.qpk")), "--encrypt",
@@ -63,7 +66,9 @@ TEST(ErrorReasons, EveryRefusedPathSaysWhy) {
   for (const Case& c : cases) {
     const CliRun run = c.qpk ? test::RunQpk(c.args) : test::RunCli(c.args);
     EXPECT_NE(run.code, 0) << c.name;
-    EXPECT_EQ(run.err, c.says) << c.name;
+    if (c.orSays.empty() || run.err != c.orSays) {
+      EXPECT_EQ(run.err, c.says) << c.name;
+    }
   }
 }
 

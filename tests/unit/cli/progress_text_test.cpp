@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cli/progress_text.h"
 #include "text/utf.h"
@@ -17,8 +18,20 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 
 const std::u16string kDeepPath = u"data\\core\\images\\terrain\\castle\\winter-elven\\keep-convex.png";
 
+ProgressFigures Made(std::size_t position, std::size_t count, std::uint64_t done, std::uint64_t total,
+                     std::uint64_t speed, std::u16string path) {
+  ProgressFigures figures;
+  figures.position = position;
+  figures.count = count;
+  figures.bytesDone = done;
+  figures.bytesTotal = total;
+  figures.bytesPerSecond = speed;
+  figures.path = std::move(path);
+  return figures;
+}
+
 ProgressFigures Figures(std::u16string path, std::uint64_t speed = 210 * kMiB, std::uint64_t total = 181 * kMiB) {
-  return {3032, 16106, 81 * kMiB, total, speed, std::move(path)};
+  return Made(3032, 16106, 81 * kMiB, total, speed, std::move(path));
 }
 
 TEST(ProgressText, DisplayWidthCountsColumnsNotUnits) {
@@ -26,7 +39,7 @@ TEST(ProgressText, DisplayWidthCountsColumnsNotUnits) {
     const char16_t* text;
     std::size_t width;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {u"", 0},
       {u"keep.png", 8},
       {u"\u00E9t\u00E9", 3},                   // precomposed é
@@ -47,7 +60,7 @@ TEST(ProgressText, PathsAreShortenedInTheMiddle) {
     std::size_t columns;
     std::u16string shown;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {u"a\\b.txt", 20, u"a\\b.txt"},
       {kDeepPath, 100, kDeepPath},
       {kDeepPath, 22, u"data\\\u2026\\keep-convex.png"},
@@ -73,7 +86,7 @@ TEST(ProgressText, LineFitsEveryWidthAndDropsTheLeastFirst) {
     std::size_t columns;
     std::string line;
   };
-  const Case cases[] = {
+  const std::vector<Case> cases = {
       {"200 columns: all of it", Figures(kDeepPath), 200,
        "[3032/16106] 81 MiB of 181 MiB \u00B7 210 MiB/s \u00B7 0:01 left  "
        "data\\core\\images\\terrain\\castle\\winter-elven\\keep-convex.png"},
@@ -89,11 +102,11 @@ TEST(ProgressText, LineFitsEveryWidthAndDropsTheLeastFirst) {
        "[3032/16106] 81 MiB of 181 MiB  data\\\u2026\\castle\\winter-elven\\keep-convex.png"},
       {"total not known yet", Figures(kDeepPath, 210 * kMiB, 0), 80,
        "[3032/16106] 81 MiB \u00B7 210 MiB/s  data\\\u2026\\castle\\winter-elven\\keep-convex.png"},
-      {"nothing read yet", {1, 2, 0, 0, 0, u"a.txt"}, 80, "[1/2]  a.txt"},
-      {"no path", {5, 9, 0, 0, 0, u""}, 40, "[5/9]"},
+      {"nothing read yet", Made(1, 2, 0, 0, 0, u"a.txt"), 80, "[1/2]  a.txt"},
+      {"no path", Made(5, 9, 0, 0, 0, u""), 40, "[5/9]"},
       {"wide names at 40", Figures(u"\u30C7\u30FC\u30BF\\\u30D5\u30A1\u30A4\u30EB.bin"), 40,
        "[3032/16106] 81 MiB  \u2026\u30D5\u30A1\u30A4\u30EB.bin"},
-      {"hours left", {1, 2, 1 * kMiB, 4000 * kMiB, 1 * kMiB, u"big.bin"}, 200,
+      {"hours left", Made(1, 2, 1 * kMiB, 4000 * kMiB, 1 * kMiB, u"big.bin"), 200,
        "[1/2] 1 MiB of 3.9 GiB \u00B7 1 MiB/s \u00B7 1:06:39 left  big.bin"},
       {"a terminal too narrow for the counts", Figures(kDeepPath), 8, "[3032/1"},
   };

@@ -132,9 +132,11 @@ TEST_F(VerifyRunTest, ExtraFilesAreReportedSortedAfterTheListedOnes) {
     // Letter case does not tell files apart here: "case.txt" names "Case.txt".
     const std::string caseLine;
     const std::string counts = "[Result] OK: 4  /  Broken: 0  /  Not Found: 1  /  Total: 5\n[Extra] 3 files not in the list\n";
+    const std::string verdict = "1 file is missing: run `orvex repair` with a source to put it back.\n";
 #else
     const std::string caseLine = "[EXTRA]     Case.txt\n";
     const std::string counts = "[Result] OK: 3  /  Broken: 0  /  Not Found: 2  /  Total: 5\n[Extra] 4 files not in the list\n";
+    const std::string verdict = "2 files are missing: run `orvex repair` with a source to put them back.\n";
 #endif
     const std::string expectedExtra = caseLine + "[EXTRA]     Sub\\Deep\\extra.txt\n[EXTRA]     z-extra.txt\n"
                                       "[EXTRA]     \xC3\xA9t\xC3\xA9\\\xC3\xA9xtra.txt\n\n";
@@ -142,7 +144,7 @@ TEST_F(VerifyRunTest, ExtraFilesAreReportedSortedAfterTheListedOnes) {
     ASSERT_NE(at, std::string::npos) << run.out;
     EXPECT_EQ(run.out.substr(at), expectedExtra + counts) << "--jobs " << jobs;
     EXPECT_EQ(run.code, 1) << "a listed file is missing";
-    EXPECT_EQ(run.err, "2 files are missing: run `orvex repair` with a source to put them back.\n");
+    EXPECT_EQ(run.err, verdict);
   }
 }
 
