@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,18 @@ struct LeftOutLink {
   std::u16string relativePath;
   LinkLeftOut why = LinkLeftOut::kBroken;
 };
+
+// What the system told of one link, and the rule above applied to it: why it
+// is left out, or nothing when it stands for its file. The same in every
+// build, so that one table proves both.
+struct LinkFacts {
+  bool resolves = false;       // something is there where it leads
+  bool loops = false;          // it does not resolve because links lead round in a loop
+  bool toFolder = false;
+  bool inside = false;         // where it leads lies below the listed folder
+  bool toRegularFile = false;
+};
+[[nodiscard]] std::optional<LinkLeftOut> LinkRule(const LinkFacts& facts) noexcept;
 
 // What a listing met besides the files it lists, each in the listing's order.
 struct ListingNotes {

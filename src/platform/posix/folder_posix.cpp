@@ -54,20 +54,16 @@ bool LeadsInside(const std::string& path, const std::string& realRoot) {
 // told and left out. Links to folders are never entered.
 void TakeLink(const std::string& full, const std::u16string& relative, Walk& walk) {
   struct stat target {};
-  std::optional<LinkLeftOut> why;
-  if (::stat(full.c_str(), &target) != 0) {
-    why = errno == ELOOP ? LinkLeftOut::kLoop : LinkLeftOut::kBroken;
-  } else if (S_ISDIR(target.st_mode)) {
-    why = LinkLeftOut::kFolder;
-  } else if (!LeadsInside(full, walk.realRoot)) {
-    why = LinkLeftOut::kOutside;
-  } else if (!S_ISREG(target.st_mode)) {
-    why = LinkLeftOut::kNotAFile;
-  }
-  if (!why) {
+  LinkFacts facts;
+  facts.resolves = ::stat(full.c_str(), &target) == 0;
+  facts.loops = !facts.resolves && errno == ELOOP;
+  facts.toFolder = facts.resolves && S_ISDIR(target.st_mode);
+  facts.inside = facts.resolves && !facts.toFolder && LeadsInside(full, walk.realRoot);
+  facts.toRegularFile = facts.resolves && S_ISREG(target.st_mode);
+  if (const std::optional<LinkLeftOut> why = LinkRule(facts)) {
+    if (walk.notes != nullptr) walk.notes->links.push_back({relative, *why});
+  } else {
     walk.out.push_back(relative);
-  } else if (walk.notes != nullptr) {
-    walk.notes->links.push_back({relative, *why});
   }
 }
 

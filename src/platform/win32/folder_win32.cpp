@@ -25,23 +25,24 @@ struct Walk {
 // inside the root; anything else is told and left out. Links to folders are
 // never entered.
 void TakeLink(const std::u16string& full, const std::u16string& relative, DWORD attributes, Walk& walk) {
-  std::optional<LinkLeftOut> why;
+  LinkFacts facts;
   std::u16string real;
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    why = LinkLeftOut::kFolder;
-  } else if (!GetRealPath(full, real)) {
-    why = GetLastError() == ERROR_CANT_RESOLVE_FILENAME ? LinkLeftOut::kLoop : LinkLeftOut::kBroken;
-  } else if (!RealPathIsWithin(real, walk.realRoot) || real.size() == walk.realRoot.size()) {
-    why = LinkLeftOut::kOutside;
-  } else {
+    // A junction or a folder link: what it leads to is never looked into.
+    facts.resolves = facts.toFolder = true;
+  } else if (GetRealPath(full, real)) {
     const DWORD target = GetFileAttributesW(win32::Wide(real));
-    if (target == INVALID_FILE_ATTRIBUTES) why = LinkLeftOut::kBroken;
-    else if ((target & FILE_ATTRIBUTE_DIRECTORY) != 0) why = LinkLeftOut::kFolder;
+    facts.resolves = target != INVALID_FILE_ATTRIBUTES;
+    facts.toFolder = facts.resolves && (target & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.inside = RealPathIsWithin(real, walk.realRoot) && real.size() != walk.realRoot.size();
+    facts.toRegularFile = facts.resolves && !facts.toFolder;
+  } else {
+    facts.loops = GetLastError() == ERROR_CANT_RESOLVE_FILENAME;
   }
-  if (!why) {
+  if (const std::optional<LinkLeftOut> why = LinkRule(facts)) {
+    if (walk.notes != nullptr) walk.notes->links.push_back({relative, *why});
+  } else {
     walk.out.push_back(relative);
-  } else if (walk.notes != nullptr) {
-    walk.notes->links.push_back({relative, *why});
   }
 }
 
