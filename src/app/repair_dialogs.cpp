@@ -2,6 +2,7 @@
 // dialog for a pack, and the password box built from an in-memory template.
 #include "app/repair_dialogs.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shobjidl.h>
 
@@ -17,9 +18,7 @@ namespace {
 using platform::win32::FromWide;
 using platform::win32::Wide;
 
-constexpr std::u16string_view kSourceQuestion =
-    u"Where are the good copies of the broken and missing files?\r\n\r\n"
-    u"Yes: in a folder\r\nNo: in a pack file (.qpk)";
+constexpr wchar_t kSourceQuestion[] = L"Where are the good copies of the broken and missing files?";
 
 struct ComRelease {
   void operator()(IUnknown* object) const noexcept { object->Release(); }
@@ -171,12 +170,26 @@ INT_PTR CALLBACK PasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 std::optional<RepairSourceChoice> AskRepairSource(HWND owner, const std::u16string& startFolder,
                                                   const std::u16string& caption) {
-  const std::u16string question(kSourceQuestion);
-  const int answer = MessageBoxW(owner, Wide(question), Wide(caption), MB_YESNOCANCEL | MB_ICONQUESTION);
-  if (answer == IDYES) {
+  const TASKDIALOG_BUTTON buttons[] = {
+      {kChooseFolderButton, L"Choose a folder..."},
+      {kChoosePackButton, L"Choose a pack file..."},
+  };
+  TASKDIALOGCONFIG config {};
+  config.cbSize = sizeof config;
+  config.hwndParent = owner;
+  config.dwFlags = TDF_USE_COMMAND_LINKS | TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
+  config.pszWindowTitle = Wide(caption);
+  config.pszMainInstruction = kSourceQuestion;
+  config.cButtons = static_cast<UINT>(std::size(buttons));
+  config.pButtons = buttons;
+  config.nDefaultButton = kChooseFolderButton;
+  int answer = IDCANCEL;
+  if (FAILED(TaskDialogIndirect(&config, &answer, nullptr, nullptr))) return std::nullopt;
+  if (answer == kChooseFolderButton) {
     std::optional<std::u16string> folder = PickFolder(owner, startFolder);
     if (folder) return RepairSourceChoice {std::move(*folder), true};
-  } else if (answer == IDNO) {
+  } else if (answer == kChoosePackButton) {
     std::optional<std::u16string> pack = PickPackFile(owner, startFolder);
     if (pack) return RepairSourceChoice {std::move(*pack), false};
   }

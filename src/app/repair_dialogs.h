@@ -12,14 +12,18 @@ namespace orvex::app {
 
 // The password box's masked edit.
 inline constexpr int kPasswordEditId = 1001;
+// The source question's two command buttons.
+inline constexpr int kChooseFolderButton = 1101;
+inline constexpr int kChoosePackButton = 1102;
 
 struct RepairSourceChoice {
   std::u16string path;
   bool isFolder = false;
 };
 
-// A question box (Yes: a folder, No: a pack file), then the folder picker or
-// the Open dialog, both starting in `startFolder`.
+// A task dialog that asks where the good copies are, with a command button
+// for each kind of source and Cancel; then the folder picker or the Open
+// dialog, both starting in `startFolder`.
 [[nodiscard]] std::optional<RepairSourceChoice> AskRepairSource(HWND owner, const std::u16string& startFolder,
                                                                 const std::u16string& caption);
 

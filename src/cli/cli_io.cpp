@@ -2,9 +2,16 @@
 #include "cli/cli_io.h"
 
 #include "platform/console.h"
+#include "platform/environment.h"
+#include "platform/system_error.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
+
+std::string LastErrorText() {
+  const std::uint32_t code = platform::LastSystemError();
+  return code == 0 ? std::string("the system gave no reason") : platform::SystemErrorText(code);
+}
 
 CliIo ProcessConsole() {
   CliIo io;
@@ -12,6 +19,15 @@ CliIo ProcessConsole() {
   io.writeErr = [](std::string_view text) { platform::WriteConsoleText(platform::StdStream::kErr, text); };
   io.outIsTerminal = platform::IsTerminal(platform::StdStream::kOut);
   io.errIsTerminal = platform::IsTerminal(platform::StdStream::kErr);
+  io.errColumns = [] {
+    // COLUMNS, when set, overrides what the terminal says.
+    std::u16string text;
+    if (platform::GetEnvironmentText(u"COLUMNS", text) && !text.empty() && text.size() <= 4 &&
+        text.find_first_not_of(u"0123456789") == std::u16string::npos) {
+      return static_cast<std::size_t>(std::stoul(text::Utf16ToUtf8(text)));
+    }
+    return platform::TerminalColumns(platform::StdStream::kErr);
+  };
   return io;
 }
 

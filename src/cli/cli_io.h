@@ -13,7 +13,14 @@ struct CliIo {
   std::function<void(std::string_view utf8)> writeErr;
   bool outIsTerminal = false;
   bool errIsTerminal = false;
+  // The width of standard error's terminal, asked afresh at each call (the
+  // window may be resized); null or 0: not known.
+  std::function<std::size_t()> errColumns;
 };
+
+// The system's reason for the call that has just failed, in words; asked
+// before anything else can change it.
+[[nodiscard]] std::string LastErrorText();
 
 // The console of the running process.
 [[nodiscard]] CliIo ProcessConsole();

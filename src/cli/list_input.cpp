@@ -57,7 +57,7 @@ bool ReadListFor(std::string_view command, const std::u16string& listPath, verif
   const std::string prefix = std::string(command) + ": ";
   verify::LayoutListRead read = verify::ReadListInAnyLayout(list, listPath, choice.layout);
   if (read.status == verify::ListRead::kCannotRead) {
-    io.writeErr(prefix + "the list " + Quoted(listPath) + " cannot be read\n");
+    io.writeErr(prefix + "the list " + Quoted(listPath) + " cannot be read: " + read.failureText + "\n");
     return false;
   }
   DropOwnLine(listPath, list, read.notes);
@@ -120,7 +120,8 @@ CommandOption JobsOption(unsigned& jobs) {
           }};
 }
 
-ListRunProgress::ListRunProgress(const verify::HashList& list, unsigned jobs, const CliIo& io)
+ListRunProgress::ListRunProgress(const verify::HashList& list, const std::u16string& baseFolder, unsigned jobs,
+                                 const CliIo& io)
     : list_(list), line_(io) {
   options_.jobs = jobs;
   // An interrupt hands nothing more over; the command then stops.
@@ -128,6 +129,10 @@ ListRunProgress::ListRunProgress(const verify::HashList& list, unsigned jobs, co
     return platform::InterruptFlag().load() ? verify::RunStop::kNow : verify::RunStop::kNone;
   };
   if (!io.errIsTerminal) return;
+  std::vector<std::u16string> paths;
+  paths.reserve(list.entries.size());
+  for (const verify::HashListEntry& entry : list.entries) paths.push_back(text::JoinToFolder(baseFolder, entry.relativePath));
+  line_.CountBytesOf(std::move(paths), list.readSize);
   options_.counters = &counters_;
   options_.onPulse = [this] {
     const std::size_t total = list_.entries.size();

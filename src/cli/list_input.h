@@ -56,7 +56,7 @@ struct ListReadChoice {
 // line fed from the run's counters when standard error is a terminal.
 class ListRunProgress {
  public:
-  ListRunProgress(const verify::HashList& list, unsigned jobs, const CliIo& io);
+  ListRunProgress(const verify::HashList& list, const std::u16string& baseFolder, unsigned jobs, const CliIo& io);
   ListRunProgress(const ListRunProgress&) = delete;
   ListRunProgress& operator=(const ListRunProgress&) = delete;
 

@@ -5,6 +5,7 @@
 #include "cli/command_options.h"
 #include "cli/leave_out.h"
 #include "cli/list_input.h"
+#include "cli/listing_notes.h"
 #include "cli/orvex_cli.h"
 #include "cli/progress_line.h"
 #include "config/resolve_path.h"
@@ -52,13 +53,17 @@ constexpr std::string_view kMakeUsage =
     "A matched folder leaves out everything below it. Letter case counts on\n"
     "Linux, not on Windows. The summary line tells how many files were left\n"
     "out.\n"
+    "A symbolic link is listed, under its own name, when it leads to a regular\n"
+    "file inside DIR; any other link (leading outside DIR, to a folder, nowhere)\n"
+    "is left out and named on standard error. Links to folders are never\n"
+    "entered.\n"
     "Nothing is written unless every file was hashed; an existing LIST then\n"
     "stays as it was.\n"
     "Exit status: 0 the list was written; 1 a file could not be read; 2 the\n"
     "arguments are wrong, a pattern is malformed or a patterns file cannot be\n"
     "read, DIR is no readable folder or holds no files to list, a file\n"
-    "name cannot stand in a list (it holds '=' or a line break in the orvex\n"
-    "layout, or ends in '.' or a blank), or LIST cannot be written; 130\n"
+    "name cannot stand in a list (it holds '\\', or '=' or a line break in the\n"
+    "orvex layout, or ends in '.' or a blank), or LIST cannot be written; 130\n"
     "interrupted (Ctrl-C), LIST left as it was.\n";
 
 struct MakeArgs {
@@ -112,6 +117,30 @@ std::string LeftOutText(std::size_t leftOut) {
   return leftOut == 0 ? std::string() : ", " + std::to_string(leftOut) + " left out";
 }
 
+// Why the list cannot be written where it goes, found before any hashing;
+// nothing when nothing stands in the way that can be seen without writing.
+std::optional<std::string> WhyListCannotGo(const std::u16string& listPath) {
+  platform::FileAttributes attributes;
+  if (platform::GetAttributes(listPath, attributes) && attributes.isDirectory) {
+    return platform::WriteFailureText(platform::WriteObstacle::kFolder, 0);
+  }
+  const std::u16string listFolder = text::ParentFolder(listPath);
+  if (listFolder.empty()) return std::nullopt;
+  if (!platform::GetAttributes(listFolder, attributes)) return LastErrorText();
+  if (!attributes.isDirectory) return platform::WriteFailureText(platform::WriteObstacle::kFileOnTheWay, 0);
+  return std::nullopt;
+}
+
+// "no files to list", and the way out when the files are all further down.
+std::string NoFilesText(const MakeArgs& args, std::size_t leftOut) {
+  std::string text = "no files to list in " + Quoted(args.folder) + LeftOutText(leftOut);
+  std::vector<std::u16string> below;
+  if (!args.recursive && platform::ListFolderRecursive(args.folder, below) && !below.empty()) {
+    text += " (its subfolders hold files: add --recursive)";
+  }
+  return text + "; nothing was written";
+}
+
 // Every check that can fail before the long hashing; the exit status, or
 // nothing to go on. `files` are the ones to list, `leftOut` counts the others.
 std::optional<int> CheckBeforeHashing(const MakeArgs& args, const std::u16string& listPath,
@@ -121,15 +150,23 @@ std::optional<int> CheckBeforeHashing(const MakeArgs& args, const std::u16string
     Fail(io, "no folder " + Quoted(args.folder));
     return kExitUsage;
   }
-  const bool listed = args.recursive ? platform::ListFolderRecursive(args.folder, files)
-                                     : platform::ListFolderFiles(args.folder, files);
+  platform::ListingNotes notes;
+  const bool listed = args.recursive ? platform::ListFolderRecursive(args.folder, files, &notes)
+                                     : platform::ListFolderFiles(args.folder, files, &notes);
   if (!listed) {
-    Fail(io, "cannot read the folder " + Quoted(args.folder) + (args.recursive ? " or a folder below it" : ""));
+    Fail(io, "cannot read the folder " + Quoted(args.folder) + (args.recursive ? " or a folder below it" : "") +
+                 ": " + LastErrorText());
     return kExitUsage;
   }
+  if (!notes.backslashNames.empty()) {
+    Fail(io, "cannot list " + Quoted(notes.backslashNames.front()) +
+                 ": a name with '\\' cannot stand in a hashed list; nothing was written");
+    return kExitUsage;
+  }
+  TellLeftOutLinks("orvex make", u"", notes, io);
   leftOut = DropTheListItself(args.folder, listPath, files) + LeaveOut(filter, files);
   if (files.empty()) {
-    Fail(io, "no files to list in " + Quoted(args.folder) + LeftOutText(leftOut) + "; nothing was written");
+    Fail(io, NoFilesText(args, leftOut));
     return kExitUsage;
   }
   for (const std::u16string& relative : files) {
@@ -138,35 +175,44 @@ std::optional<int> CheckBeforeHashing(const MakeArgs& args, const std::u16string
       return kExitUsage;
     }
   }
-  const std::u16string listFolder = text::ParentFolder(listPath);
-  if (IsFolder(listPath) || (!listFolder.empty() && !IsFolder(listFolder))) {
-    Fail(io, "cannot write the list " + Quoted(listPath));
+  if (const auto why = WhyListCannotGo(listPath)) {
+    Fail(io, "cannot write the list " + Quoted(listPath) + ": " + *why);
     return kExitUsage;
   }
   return std::nullopt;
 }
 
-// The digest of the whole file, or empty text when it cannot be read through.
+// The digest of the whole file, or empty text when it cannot be read through
+// (`why` then tells why).
 std::u16string HashWholeFile(const std::u16string& path, verify::FileHasher& hasher, ProgressLine& progress,
-                             bool showBytes) {
+                             bool showBytes, std::u16string& why) {
   verify::ProgressCallback onBytes;
   if (showBytes) onBytes = [&progress](std::uint64_t done, std::uint64_t total) { progress.BytesDone(done, total); };
   verify::FileDigest digest = hasher.Hash(path, 0, onBytes);
-  return digest.outcome == verify::FileDigest::Outcome::kComplete ? std::move(digest.digest) : std::u16string();
+  if (digest.outcome == verify::FileDigest::Outcome::kComplete) return std::move(digest.digest);
+  why = std::move(digest.reason);
+  return {};
 }
 
 // The list's bytes in `layout`, one line per file.
-// Empty when a file cannot be read (`failed` then names it) or on an interrupt.
+// Empty when a file cannot be read (`failed` then names it, `why` tells why)
+// or on an interrupt.
 std::string HashIntoList(const std::u16string& folder, const std::vector<std::u16string>& files,
-                         verify::ListLayout layout, std::u16string& failed, const CliIo& io) {
+                         verify::ListLayout layout, std::u16string& failed, std::u16string& why,
+                         const CliIo& io) {
   ProgressLine progress(io);
+  std::vector<std::u16string> paths;
+  if (io.errIsTerminal) {
+    for (const std::u16string& relative : files) paths.push_back(text::JoinToFolder(folder, relative));
+  }
+  progress.CountBytesOf(std::move(paths), 0);
   verify::FileHasher hasher;
   std::u16string text = verify::ListFileStart(layout);
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (platform::Interrupted()) return {};
     progress.FileStarted(i, files.size(), files[i]);
     const std::u16string digest =
-        HashWholeFile(text::JoinToFolder(folder, files[i]), hasher, progress, io.errIsTerminal);
+        HashWholeFile(text::JoinToFolder(folder, files[i]), hasher, progress, io.errIsTerminal, why);
     if (digest.empty()) {
       failed = files[i];
       return {};
@@ -188,17 +234,17 @@ int MakeList(const MakeArgs& args, const CliIo& io) {
   std::size_t leftOut = 0;
   if (const auto status = CheckBeforeHashing(args, listPath, *filter, files, leftOut, io)) return *status;
 
-  std::u16string failed;
+  std::u16string failed, why;
   const std::string bytes =
-      HashIntoList(args.folder, files, args.layout.value_or(verify::ListLayout::kOrvex), failed, io);
+      HashIntoList(args.folder, files, args.layout.value_or(verify::ListLayout::kOrvex), failed, why, io);
   if (platform::Interrupted()) return StopForInterrupt("orvex make", io);
   if (bytes.empty()) {
-    Fail(io, "cannot read " + Quoted(failed) + "; nothing was written");
+    Fail(io, "cannot read " + Quoted(failed) + ": " + text::Utf16ToUtf8(why) + "; nothing was written");
     return kExitFilesFailed;
   }
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (!platform::WriteFileAtomically(listPath, std::span(data, bytes.size()))) {
-    Fail(io, "cannot write the list " + Quoted(listPath));
+  if (!platform::WriteFileAtomically(listPath, std::span(data, bytes.size()), &why)) {
+    Fail(io, "cannot write the list " + Quoted(listPath) + ": " + text::Utf16ToUtf8(why));
     return kExitUsage;
   }
   io.writeOut(CountText(files.size()) + " listed in " + text::Utf16ToUtf8(listPath) + LeftOutText(leftOut) + "\n");

@@ -2,6 +2,7 @@
 #include "cli/pack_open.h"
 
 #include "pack/pack_format.h"
+#include "platform/file.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -9,13 +10,19 @@ namespace {
 
 std::string Quote(const std::u16string& text) { return "'" + text::Utf16ToUtf8(text) + "'"; }
 
+// The pack could not be read: asked again of the file, for the reason.
+std::string WhyUnreadable(const std::u16string& path) {
+  platform::InputFile file;
+  return file.Open(path) ? std::string("a read failed") : file.FailureText();
+}
+
 }  // namespace
 
 bool OpenPackFile(const std::u16string& path, const std::u16string& passwordFile, const QpkEnvironment& env,
                   pack::PackArchive& archive, std::string& error) {
   const pack::PackFileKind kind = pack::InspectPackFile(path);
   switch (kind) {
-    case pack::PackFileKind::kUnreadable: error = "cannot open " + Quote(path); return false;
+    case pack::PackFileKind::kUnreadable: error = "cannot open " + Quote(path) + ": " + WhyUnreadable(path); return false;
     case pack::PackFileKind::kNotAPack: error = Quote(path) + " is not a pack archive"; return false;
     case pack::PackFileKind::kTruncated: error = Quote(path) + " is truncated: its header is incomplete"; return false;
     case pack::PackFileKind::kPlain:

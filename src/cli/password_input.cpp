@@ -36,8 +36,9 @@ bool GetPassword(const std::u16string& passwordFile, const QpkEnvironment& env, 
   password.Wipe();
   if (!passwordFile.empty()) {
     std::vector<std::uint8_t> bytes;
-    if (!platform::ReadWholeFile(passwordFile, bytes)) {
-      error = "cannot read the password file '" + text::Utf16ToUtf8(passwordFile) + "'";
+    std::string why;
+    if (!platform::ReadWholeFile(passwordFile, bytes, &why)) {
+      error = "cannot read the password file '" + text::Utf16ToUtf8(passwordFile) + "': " + why;
       return false;
     }
     std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());

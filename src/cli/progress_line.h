@@ -1,12 +1,17 @@
-// A live one-line progress display on a terminal's standard error, redrawn at
-// most every 100 ms and erased when done. Does nothing off a terminal.
+// A live one-line progress display on a terminal's standard error, fitted to
+// the terminal's width, redrawn in place at most every 100 ms and erased when
+// done. Does nothing off a terminal.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "cli/cli_io.h"
+#include "cli/progress_text.h"
 
 namespace orvex::cli {
 
@@ -17,6 +22,14 @@ class ProgressLine {
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
+  // The bytes the run will read in all: the sizes of `paths` (each counted up
+  // to `limit` when that is not 0), added up on a thread of its own so that
+  // the run need not wait; the line shows the total, the time left with it,
+  // once known. Only on a terminal.
+  void CountBytesOf(std::vector<std::u16string> paths, std::uint64_t limit);
+
+  // One file after another: the bytes of the files started before count as
+  // done once the next one starts.
   void FileStarted(std::size_t index, std::size_t total, const std::u16string& path);
   void BytesDone(std::uint64_t done, std::uint64_t total);
   // A run over several threads: files finished, bytes hashed over all
@@ -27,19 +40,25 @@ class ProgressLine {
 
  private:
   static constexpr std::uint64_t kRedrawIntervalMs = 100;
+  // The speed is told once this much of the run has passed.
+  static constexpr std::uint64_t kSpeedAfterMs = 1000;
   void Draw();
   // True when the line may be redrawn now (on a terminal, not within the interval).
   [[nodiscard]] bool Due();
-  void Show(std::string line);
+  void Measure(std::uint64_t now);
+  void Show(const std::string& line, std::size_t columns);
 
   const CliIo& io_;
-  std::size_t index_ = 0;
-  std::size_t total_ = 0;
-  std::string path_;
-  std::uint64_t bytesDone_ = 0;
-  std::uint64_t bytesTotal_ = 0;
+  ProgressFigures figures_;
+  std::uint64_t bytesBefore_ = 0;   // of the files started before the current one
+  std::uint64_t bytesCurrent_ = 0;  // of the current file, or of all in a run over several threads
+  std::uint64_t speedFromTicks_ = 0;
+  std::uint64_t speedFromBytes_ = 0;
   std::uint64_t lastDraw_ = 0;
   std::size_t shownWidth_ = 0;
+  std::size_t columns_ = 2;  // the width the line was last fitted to
+  std::atomic<std::uint64_t> bytesTotal_ {0};
+  std::jthread totalCounter_;
 };
 
 }  // namespace orvex::cli

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/listing_notes.h"
 #include "cli/pack_open.h"
 #include "crypto/cipher.h"
 #include "pack/entry_stream.h"
@@ -84,8 +85,9 @@ std::string FlagNames(std::uint16_t flags) {
 }
 
 bool ReadInput(const std::u16string& path, Bytes& bytes, const CliIo& io) {
-  if (platform::ReadWholeFile(path, bytes)) return true;
-  Fail(io, "cannot read " + Quote(path));
+  std::string why;
+  if (platform::ReadWholeFile(path, bytes, &why)) return true;
+  Fail(io, "cannot read " + Quote(path) + ": " + why);
   return false;
 }
 
@@ -139,13 +141,21 @@ int RunCreate(const QpkOptions& options, const CliIo& io, const QpkEnvironment& 
   for (std::size_t i = 1; i < options.positional.size(); ++i) {
     const std::u16string& input = options.positional[i];
     platform::FileAttributes attributes;
-    if (!platform::GetAttributes(input, attributes)) return Fail(io, "cannot find " + Quote(input));
+    if (!platform::GetAttributes(input, attributes)) return Fail(io, "cannot find " + Quote(input) + ": " + LastErrorText());
     if (!attributes.isDirectory) {
       if (!addEntry(text::FileNamePart(input), input)) return kQpkFailed;
       continue;
     }
     std::vector<std::u16string> files;
-    if (!platform::ListFolderRecursive(input, files)) return Fail(io, "cannot list the folder " + Quote(input));
+    platform::ListingNotes notes;
+    if (!platform::ListFolderRecursive(input, files, &notes)) {
+      return Fail(io, "cannot list the folder " + Quote(input) + ": " + LastErrorText());
+    }
+    if (!notes.backslashNames.empty()) {
+      return Fail(io, "refusing to store " + Quote(input + u"\\" + notes.backslashNames.front()) +
+                          ": a name with '\\' would be read as two names on Windows");
+    }
+    TellLeftOutLinks("qpk", input, notes, io);
     for (const std::u16string& relative : files) {
       if (!addEntry(relative, input + u"\\" + relative)) return kQpkFailed;
     }
@@ -183,7 +193,10 @@ int RunCreate(const QpkOptions& options, const CliIo& io, const QpkEnvironment& 
     for (auto& entry : entries) writer.Add(std::move(entry));
     entries.clear();
     if (!writer.Build(bytes)) return Fail(io, "cannot make the pack: " + writer.Error());
-    if (!platform::WriteFileAtomically(out, bytes)) return Fail(io, "cannot write " + Quote(out));
+    std::u16string why;
+    if (!platform::WriteFileAtomically(out, bytes, &why)) {
+      return Fail(io, "cannot write " + Quote(out) + ": " + text::Utf16ToUtf8(why));
+    }
     io.writeOut("Created " + text::Utf16ToUtf8(out) + ": version " + std::to_string(options.version) + ", " +
                 Entries(count) + ", " + std::to_string(bytes.size()) + " bytes\n");
   }
@@ -260,6 +273,11 @@ std::vector<std::u16string> EntryParts(const std::u16string& name) {
   return parts;
 }
 
+std::string CannotWrite(const ExtractJob& job) {
+  return "cannot write " + Quote(job.target) + ": " +
+         platform::WriteFailureText(job.writer->Obstacle(), job.writer->FailureCode());
+}
+
 // A listed entry readied for its batch: refused, or its temporary file begun.
 ExtractJob ReadyEntry(std::size_t index, const pack::PackEntry& entry, const std::u16string& folder,
                       platform::HeldFolders& held) {
@@ -276,8 +294,8 @@ ExtractJob ReadyEntry(std::size_t index, const pack::PackEntry& entry, const std
   }
   job.writer = std::make_unique<platform::AtomicFileWriter>();
   if (!job.writer->BeginBelow(folder, EntryParts(entry.name), held)) {
+    job.message = CannotWrite(job);
     job.writer.reset();
-    job.message = "cannot write " + Quote(job.target);
   }
   return job;
 }
@@ -301,7 +319,7 @@ void WriteBatch(const pack::PackArchive& archive, std::vector<ExtractJob>& jobs,
       return !writeFailed && !platform::Interrupted();
     });
     if (job.decoded) job.writer->StartFlush();
-    else if (writeFailed) job.message = "cannot write " + Quote(job.target);
+    else if (writeFailed) job.message = CannotWrite(job);
     else if (!platform::Interrupted()) job.message = UnreadableEntry(job.name, stream);
   });
   if (platform::Interrupted()) return;
@@ -314,7 +332,7 @@ void WriteBatch(const pack::PackArchive& archive, std::vector<ExtractJob>& jobs,
   }
   const std::vector<bool> committed = platform::AtomicFileWriter::CommitTogether(writers, threads);
   for (std::size_t i = 0; i < writing.size(); ++i) {
-    if (!committed[i]) writing[i]->message = "cannot write " + Quote(writing[i]->target);
+    if (!committed[i]) writing[i]->message = CannotWrite(*writing[i]);
   }
 }
 
@@ -325,7 +343,9 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
   if (!OpenPack(options.positional[0], env, options, io, archive)) return kQpkFailed;
   std::u16string folder = options.positional[1];
   text::DropTrailingSeparators(folder);
-  if (!platform::CreateFolders(folder)) return Fail(io, "cannot create the folder " + Quote(folder));
+  if (!platform::CreateFolders(folder)) {
+    return Fail(io, "cannot create the folder " + Quote(folder) + ": " + LastErrorText());
+  }
 
   const std::vector<pack::PackEntry> entries = archive.Entries();
   const unsigned threads = verify::HashThreadsFor(folder, 0);

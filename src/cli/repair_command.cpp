@@ -7,12 +7,14 @@
 #include "cli/list_input.h"
 #include "cli/orvex_cli.h"
 #include "cli/pack_open.h"
+#include "cli/verdict.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
 #include "repair/entry_repair.h"
 #include "repair/repair_text.h"
 #include "text/path_text.h"
+#include "text/utf.h"
 #include "verify/hash_threads.h"
 #include "verify/ordered_run.h"
 #include "verify/report_text.h"
@@ -106,7 +108,7 @@ bool OpenSource(const RepairArgs& args, const QpkEnvironment& env, pack::PackArc
                 repair::RepairSource& source, const CliIo& io) {
   platform::FileAttributes attributes;
   if (!platform::GetAttributes(args.source, attributes)) {
-    Fail(io, "the source " + Quoted(args.source) + " cannot be found");
+    Fail(io, "the source " + Quoted(args.source) + " cannot be found: " + LastErrorText());
     return false;
   }
   if (attributes.isDirectory) {
@@ -141,7 +143,7 @@ struct RunTotals {
 RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& baseFolder,
                           const repair::RepairSource& source, const RepairArgs& args, OutputBuffer* out,
                           report::JsonReport* json, const CliIo& io) {
-  ListRunProgress run(list, verify::HashThreadsFor(baseFolder, args.jobs), io);
+  ListRunProgress run(list, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
   const std::size_t total = list.entries.size();
   const verify::ProgressCallback copyProgress = [&](std::uint64_t done, std::uint64_t size) {
     run.Line().BytesDone(done, size);
@@ -213,6 +215,8 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
       return kExitUsage;
     }
   }
+  // For a person, on standard error: standard output keeps the log's lines.
+  io.writeErr(RepairVerdict(totals.after, totals.repairs, args.dryRun) + "\n");
   return totals.after.AllOk() ? kExitOk : kExitFilesFailed;
 }
 

@@ -9,6 +9,7 @@
 #include "cli/leave_out.h"
 #include "cli/list_input.h"
 #include "cli/orvex_cli.h"
+#include "cli/verdict.h"
 #include "config/text_keys.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -61,6 +62,10 @@ constexpr std::string_view kVerifyUsage =
     "                Lines that are not entries, and digests that are not 64\n"
     "                hexadecimal digits, are told with their line numbers: in\n"
     "                the sha256sum and bsd layouts they stop the run (exit 2).\n"
+    "A listed path that is a symbolic link is checked by the file it leads to;\n"
+    "--extra finds links as `orvex make` lists them. An entry that cannot be read\n"
+    "gets a 'Cannot be read:' line with the reason. The run ends with one sentence\n"
+    "on standard error that says what the result means.\n"
     "Exit status: 0 every file is OK; 1 a file is broken or missing, or with\n"
     "--strict an extra file was found; 2 LIST cannot be read, holds no entries\n"
     "or has lines that stop the run, DIR is no existing folder, a pattern is\n"
@@ -120,7 +125,7 @@ void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex veri
 verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16string& baseFolder,
                                    const VerifyArgs& args, OutputBuffer* out, report::JsonReport* json,
                                    std::vector<verify::FileResult>* kept, const CliIo& io) {
-  ListRunProgress run(list, verify::HashThreadsFor(baseFolder, args.jobs), io);
+  ListRunProgress run(list, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
   verify::VerifySummary summary;
   verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& result) {
     run.Advance();
@@ -134,6 +139,8 @@ verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16s
                                  config::text_place::kNotFoundLine.defaultText)) {
       out->Line(line);
     }
+    // The window's log keeps its four lines; the console says why.
+    if (result.IsUnreadable()) out->Line(u"  Cannot be read: " + result.reason);
   });
   return summary;
 }
@@ -157,8 +164,9 @@ std::optional<select::PathFilter> ExtraFilter(const VerifyArgs& args, const CliI
 // read or holds no report, which is then said.
 std::optional<std::vector<verify::FileResult>> ReadPrevious(const std::u16string& path, const CliIo& io) {
   std::vector<std::uint8_t> bytes;
-  if (!platform::ReadWholeFile(path, bytes)) {
-    Fail(io, "the report " + Quoted(path) + " cannot be read");
+  std::string why;
+  if (!platform::ReadWholeFile(path, bytes, &why)) {
+    Fail(io, "the report " + Quoted(path) + " cannot be read: " + why);
     return std::nullopt;
   }
   std::vector<verify::FileResult> previous;
@@ -232,6 +240,8 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
     }
   }
   const bool extraFails = args.strict && (!extraListed || !extra.empty());
+  // For a person, on standard error: standard output keeps the log's lines.
+  io.writeErr(VerifyVerdict(summary, args.strict ? extra.size() : 0) + "\n");
   return summary.AllOk() && !extraFails ? kExitOk : kExitFilesFailed;
 }
 

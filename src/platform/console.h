@@ -2,6 +2,7 @@
 // real Unicode text to a Windows console.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace orvex::platform {
@@ -10,5 +11,8 @@ enum class StdStream { kOut, kErr };
 
 void WriteConsoleText(StdStream stream, std::string_view utf8);
 [[nodiscard]] bool IsTerminal(StdStream stream) noexcept;
+// The width in columns of the terminal `stream` writes to; 0 when it is no
+// terminal or does not tell.
+[[nodiscard]] std::size_t TerminalColumns(StdStream stream) noexcept;
 
 }  // namespace orvex::platform

@@ -12,6 +12,7 @@ namespace orvex::platform {
 
 struct FileAttributes {
   bool isDirectory = false;
+  std::uint64_t size = 0;  // a file's size in bytes
 };
 
 // False when nothing exists at the path (or it cannot be queried).
@@ -62,14 +63,25 @@ class InputFile {
   // Reads up to `capacity` bytes; `bytesRead` is 0 at the end of the file.
   [[nodiscard]] bool Read(void* buffer, std::size_t capacity, std::size_t& bytesRead);
   void Close() noexcept;
+  // Why the last Open or Read failed, in words: what stands there instead of
+  // a regular file ("Is a directory"), or the system's reason.
+  [[nodiscard]] std::string FailureText() const;
 
  private:
+  // What an Open met that is there but no regular file.
+  enum class NotAFile { kNone, kFolder, kPipe, kDevice, kOther };
+  bool Failed(std::uint32_t code, NotAFile found = NotAFile::kNone) noexcept;
+
   static constexpr std::intptr_t kInvalid = -1;
   std::intptr_t handle_ = kInvalid;
   std::uint64_t size_ = 0;
+  std::uint32_t failure_ = 0;
+  NotAFile notAFile_ = NotAFile::kNone;
 };
 
-// The whole file; fails when it cannot be opened or read, or does not fit in memory.
-[[nodiscard]] bool ReadWholeFile(const std::u16string& path, std::vector<std::uint8_t>& bytes);
+// The whole file; fails when it cannot be opened or read, or does not fit in
+// memory. Then `failureText`, when given, receives the reason in words.
+[[nodiscard]] bool ReadWholeFile(const std::u16string& path, std::vector<std::uint8_t>& bytes,
+                                 std::string* failureText = nullptr);
 
 }  // namespace orvex::platform

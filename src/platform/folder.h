@@ -3,20 +3,61 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace orvex::platform {
 
-// Every regular file below `root`, as paths relative to it with "\" between
-// folders, sorted by code unit. Symbolic links and other special files are
-// skipped. False when `root` is no readable folder or a sub-folder cannot be read.
-[[nodiscard]] bool ListFolderRecursive(const std::u16string& root, std::vector<std::u16string>& relativeFiles);
+// Links met by a listing: a symbolic link (on Windows any reparse point, a
+// junction too) stands for what it leads to when that is a regular file
+// inside the listed folder, and is listed under its own name. Every other
+// link is left out and told here. Links to folders are never entered, so a
+// listing never loops and never leaves the folder.
+enum class LinkLeftOut {
+  kOutside,   // it leads to a file outside the folder
+  kFolder,    // it leads to a folder
+  kBroken,    // nothing is there where it leads
+  kLoop,      // it leads round in a loop of links
+  kNotAFile,  // it leads to a pipe, a device or the like
+};
+struct LeftOutLink {
+  std::u16string relativePath;
+  LinkLeftOut why = LinkLeftOut::kBroken;
+};
 
-// The names of the regular files directly in `folder`, sorted by code unit;
-// sub-folders are not entered, so one that cannot be read does not matter.
-// False when `folder` is no readable folder.
-[[nodiscard]] bool ListFolderFiles(const std::u16string& folder, std::vector<std::u16string>& names);
+// What the system told of one link, and the rule above applied to it: why it
+// is left out, or nothing when it stands for its file. The same in every
+// build, so that one table proves both.
+struct LinkFacts {
+  bool resolves = false;       // something is there where it leads
+  bool loops = false;          // it does not resolve because links lead round in a loop
+  bool toFolder = false;
+  bool inside = false;         // where it leads lies below the listed folder
+  bool toRegularFile = false;
+};
+[[nodiscard]] std::optional<LinkLeftOut> LinkRule(const LinkFacts& facts) noexcept;
+
+// What a listing met besides the files it lists, each in the listing's order.
+struct ListingNotes {
+  std::vector<LeftOutLink> links;
+  // Names holding "\" (possible on POSIX systems only), left out: a path of
+  // the core uses "\" between folders, so such a name would name another file.
+  std::vector<std::u16string> backslashNames;
+};
+
+// Every regular file below `root`, as paths relative to it with "\" between
+// folders, sorted by code unit; links as told above. Other special files are
+// skipped. False when `root` is no readable folder or a sub-folder cannot be
+// read. `notes`, when given, receives what was left out.
+[[nodiscard]] bool ListFolderRecursive(const std::u16string& root, std::vector<std::u16string>& relativeFiles,
+                                       ListingNotes* notes = nullptr);
+
+// The names of the regular files directly in `folder`, sorted by code unit,
+// links as above; sub-folders are not entered, so one that cannot be read does
+// not matter. False when `folder` is no readable folder.
+[[nodiscard]] bool ListFolderFiles(const std::u16string& folder, std::vector<std::u16string>& names,
+                                   ListingNotes* notes = nullptr);
 
 // One entry of a folder as a watch sees it.
 struct FolderFileStamp {

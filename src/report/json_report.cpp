@@ -45,6 +45,7 @@ Json FileObject(const verify::FileResult& result, std::string_view status) {
   file["expected"] = Text(result.expectedDigest);
   file["actual"] = result.readThrough ? Text(result.actualDigest) : Json(nullptr);
   file["size"] = result.exists && !result.IsUnreadable() ? Json(result.size) : Json(nullptr);
+  if (result.IsUnreadable()) file["reason"] = Text(result.reason);
   return file;
 }
 

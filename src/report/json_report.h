@@ -35,7 +35,8 @@ struct JsonRepairNote {
 };
 
 // The statuses a report gives its files: "ok", "broken", "missing" or
-// "unreadable" (there, but it could not be opened or read through).
+// "unreadable" (there, but it could not be opened or read through; such a
+// file's "reason" tells why).
 inline constexpr std::array<std::string_view, 4> kJsonStatuses = {"ok", "broken", "missing", "unreadable"};
 
 // The status of `result`, one of kJsonStatuses.

@@ -24,6 +24,7 @@ FileResult VerifyListEntry(const HashList& list, const std::u16string& baseFolde
   result.readThrough = digest.outcome == FileDigest::Outcome::kComplete;
   result.size = digest.size;
   result.actualDigest = std::move(digest.digest);
+  if (!result.readThrough) result.reason = std::move(digest.reason);
   // A file that could not be read to its end has no digest to compare; an
   // empty expected digest must not make it match.
   result.match = result.readThrough && result.actualDigest == result.expectedDigest;

@@ -18,6 +18,7 @@ struct FileResult {
   std::u16string actualDigest;  // empty: not found, or no digest could be computed
   bool readThrough = false;     // opened and read to its end (or to the list's read size)
   std::uint64_t size = 0;       // the file's size; 0 when it could not be opened
+  std::u16string reason {};     // why it is unreadable ("Is a directory"); else empty
 
   [[nodiscard]] bool IsOk() const noexcept { return exists && match; }
   [[nodiscard]] bool IsBroken() const noexcept { return exists && !match; }

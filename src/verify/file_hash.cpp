@@ -6,12 +6,18 @@
 
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "text/utf.h"
 #include "verify/hex.h"
 
 namespace orvex::verify {
 namespace {
 
 std::uint64_t SystemTicks() { return platform::TickMilliseconds(); }
+
+FileDigest Failed(FileDigest& result, std::u16string_view why) {
+  result.reason = why;
+  return std::move(result);
+}
 
 }  // namespace
 
@@ -22,19 +28,29 @@ FileHasher::FileHasher(TickSource ticks)
 FileDigest FileHasher::Hash(const std::u16string& path, std::uint64_t limit, const ProgressCallback& callback) {
   FileDigest result;
   platform::InputFile file;
-  if (!file.Open(path) || !file.GetSize(result.size)) return result;
+  if (!file.Open(path) || !file.GetSize(result.size)) {
+    result.reason = text::Utf8ToUtf16(file.FailureText());
+    return result;
+  }
   const std::uint64_t bytesTotal = (limit != 0 && limit < result.size) ? limit : result.size;
   result.outcome = FileDigest::Outcome::kReadFailed;
-  if (!hash_.Restart()) return result;
+  if (!hash_.Restart()) return Failed(result, u"the digest could not be computed");
 
   std::uint64_t lastReport = callback ? ticks_() : 0;
   std::uint64_t bytesDone = 0;
   while (bytesDone < bytesTotal) {
-    if (giveUp_ && giveUp_()) return result;
+    if (giveUp_ && giveUp_()) return Failed(result, u"given up");
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(bytesTotal - bytesDone, kHashChunkSize));
     std::size_t got = 0;
-    if (!file.Read(buffer_.get(), want, got) || got == 0) break;
-    if (!hash_.Update(std::span(buffer_.get(), got))) return result;
+    if (!file.Read(buffer_.get(), want, got)) {
+      result.reason = text::Utf8ToUtf16(file.FailureText());
+      break;
+    }
+    if (got == 0) {
+      result.reason = u"it ended before its size was read";
+      break;
+    }
+    if (!hash_.Update(std::span(buffer_.get(), got))) return Failed(result, u"the digest could not be computed");
     bytesDone += got;
     if (callback) {
       const std::uint64_t now = ticks_();
@@ -46,7 +62,7 @@ FileDigest FileHasher::Hash(const std::u16string& path, std::uint64_t limit, con
   }
 
   crypto::Sha256Digest digest {};
-  if (!hash_.Finish(digest)) return result;
+  if (!hash_.Finish(digest)) return Failed(result, u"the digest could not be computed");
   result.digest = LowerHex(digest);
   if (bytesDone == bytesTotal) result.outcome = FileDigest::Outcome::kComplete;
   return result;

@@ -38,6 +38,9 @@ struct FileDigest {
   // digest could not be computed.
   std::u16string digest;
   std::uint64_t size = 0;  // the file's size when it was opened
+  // Why the file could not be opened or read through, in words ("Is a
+  // directory", the system's reason); empty when complete.
+  std::u16string reason {};
 };
 
 // Hashes one file after another with the same buffer and digest state, so

@@ -136,8 +136,8 @@ LayoutListRead ReadListInAnyLayout(HashList& list, const std::u16string& path, s
   list.entries.clear();
   list.readSize = 0;
   std::vector<std::uint8_t> bytes;
-  if (!platform::ReadWholeFile(path, bytes)) {
-    LayoutListRead read;
+  LayoutListRead read;
+  if (!platform::ReadWholeFile(path, bytes, &read.failureText)) {
     read.status = ListRead::kCannotRead;
     return read;
   }

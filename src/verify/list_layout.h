@@ -38,6 +38,7 @@ struct LayoutListRead {
   ListRead status = ListRead::kNoEntries;
   ListLayout layout = ListLayout::kOrvex;  // also when no line fits any layout
   std::vector<ListNote> notes;             // in line order
+  std::string failureText;                 // why the file cannot be read
 
   [[nodiscard]] bool HasErrors() const noexcept;
 };

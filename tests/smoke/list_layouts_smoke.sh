@@ -57,7 +57,8 @@ orvex_verdicts() {
   local code=0
   run verify "$(to_arg "$1")" --base "$(to_arg "$tree")" > "$work/out.txt" 2> "$work/err.txt" || code=$?
   [ "$code" -eq 1 ] || fail "orvex verify $(basename "$1"): exit $code, expected 1: $(cat "$work/err.txt")"
-  [ ! -s "$work/err.txt" ] || fail "orvex verify $(basename "$1") warned: $(cat "$work/err.txt")"
+  # Standard error holds only the closing sentence: no warning about a line.
+  ! grep -q '^orvex verify:' "$work/err.txt" || fail "orvex verify $(basename "$1") warned: $(cat "$work/err.txt")"
   sed -n -E -e 's/^match : (.*)$/\1\tok/p' -e 's/^\[BROKEN\] +(.*)$/\1\tbroken/p' \
     -e 's/^\[NOT FOUND\] (.*)$/\1\tmissing/p' "$work/out.txt" | tr -d '\r' | tr '\\' '/' | sort
 }

@@ -40,7 +40,8 @@ expected="match : データ\\ok.bin
 [ "$code" -eq 1 ] || fail "mixed list: exit $code, expected 1"
 [ "$(cat "$work/out.txt")" = "$expected" ] || { diff <(echo "$expected") "$work/out.txt" >&2; fail "mixed list output"; }
 ! grep -q $'\r' "$work/out.txt" || fail "CR in output"
-[ ! -s "$work/err.txt" ] || fail "unexpected standard error: $(cat "$work/err.txt")"
+[ "$(cat "$work/err.txt")" = '1 file is broken and 1 is missing: run `orvex repair` with a source to put them back.' ] ||
+  fail "verdict on standard error: $(cat "$work/err.txt")"
 
 printf 'データ/ok.bin=%s\n' "$abc" > "$work/game/good.txt"
 run verify "$(to_arg "$work/game/good.txt")" > /dev/null 2>&1 || fail "all-OK list did not exit 0"
@@ -50,7 +51,7 @@ run verify "$(to_arg "$work/game/none.txt")" > "$work/out.txt" 2> "$work/err.txt
 code=$?
 set -e
 [ "$code" -eq 2 ] || fail "missing list: exit $code, expected 2"
-grep -q "^orvex verify: the list '.*none.txt' cannot be read\$" "$work/err.txt" || fail "missing list message"
+grep -q "^orvex verify: the list '.*none.txt' cannot be read: [A-Z].*[a-z]\$" "$work/err.txt" || fail "missing list message"
 
 # The same list on two threads and with a JSON report on standard output.
 run verify "$(to_arg "$work/game/list.txt")" --jobs 2 > "$work/out2.txt" 2>/dev/null || true
@@ -77,6 +78,7 @@ expected="[REPAIRED]  broken.bin
 [Repair] 2 repaired, 0 not repaired
 [Result] OK: 3  /  Broken: 0  /  Not Found: 0  /  Total: 3"
 [ "$(cat "$work/out.txt")" = "$expected" ] || { diff <(echo "$expected") "$work/out.txt" >&2; fail "repair output"; }
+[ "$(cat "$work/err.txt")" = "All 3 files are intact now: 2 were put back." ] || fail "repair verdict: $(cat "$work/err.txt")"
 [ "$(cd "$work/copy" && find . -type f | sort | tr '\n' ' ')" = "./broken.bin ./good.txt ./list.txt ./missing.bin ./データ/ok.bin " ] ||
   fail "repaired folder: $(cd "$work/copy" && find . | sort)"
 
@@ -101,7 +103,7 @@ printf 'o' > "$work/other.log"
 [ "$(cat "$work/out.txt")" = "2 files listed in $(to_arg "$work/made.lst"), 3 left out" ] ||
   fail "make --exclude output: $(cat "$work/out.txt")"
 (cd "$work" && run verify "$(to_arg "$work/made.lst")" --base "$(to_arg "$work/game")" --strict --exclude '*.log') \
-  > "$work/out.txt" 2>&1 || fail "verify --strict --exclude: $(cat "$work/out.txt")"
+  > "$work/out.txt" 2> "$work/err.txt" || fail "verify --strict --exclude: $(cat "$work/out.txt" "$work/err.txt")"
 [ "$(tail -n 1 "$work/out.txt")" = "[Extra] 0 files not in the list, 3 left out" ] ||
   fail "verify --strict --exclude output: $(cat "$work/out.txt")"
 

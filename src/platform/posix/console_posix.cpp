@@ -1,4 +1,5 @@
 // Console output on POSIX systems.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,5 +23,11 @@ void WriteConsoleText(StdStream stream, std::string_view utf8) {
 }
 
 bool IsTerminal(StdStream stream) noexcept { return ::isatty(Descriptor(stream)) == 1; }
+
+std::size_t TerminalColumns(StdStream stream) noexcept {
+  struct winsize size {};
+  if (::ioctl(Descriptor(stream), TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
 
 }  // namespace orvex::platform

@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "platform/posix/path_posix.h"
+#include "platform/system_error.h"
 
 namespace orvex::platform {
 
@@ -14,6 +15,7 @@ bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
   struct stat info {};
   if (path.empty() || ::stat(posix::ToNativePath(path).c_str(), &info) != 0) return false;
   attributes.isDirectory = S_ISDIR(info.st_mode);
+  attributes.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
   return true;
 }
 
@@ -41,16 +43,22 @@ std::u16string NameComparisonKey(std::u16string_view name) { return std::u16stri
 
 bool InputFile::Open(const std::u16string& path) {
   Close();
-  if (path.empty()) return false;
+  failure_ = 0;
+  notAFile_ = NotAFile::kNone;
+  if (path.empty()) return Failed(ENOENT);
   // Non-blocking open: a named pipe must not stall the caller until a writer
   // appears. Only regular files are accepted; folders, pipes and devices are
   // not. The flag may stay: it has no effect on regular files.
   const int fd = ::open(posix::ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return Failed(LastSystemError());
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    const std::uint32_t code = LastSystemError();
     ::close(fd);
-    return false;
+    if (S_ISDIR(info.st_mode)) return Failed(0, NotAFile::kFolder);
+    if (S_ISFIFO(info.st_mode)) return Failed(0, NotAFile::kPipe);
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return Failed(0, NotAFile::kDevice);
+    return Failed(code, info.st_mode != 0 ? NotAFile::kOther : NotAFile::kNone);
   }
   handle_ = fd;
   size_ = static_cast<std::uint64_t>(info.st_size);
@@ -71,7 +79,7 @@ bool InputFile::Read(void* buffer, std::size_t capacity, std::size_t& bytesRead)
       bytesRead = static_cast<std::size_t>(got);
       return true;
     }
-    if (errno != EINTR) return false;
+    if (errno != EINTR) return Failed(LastSystemError());
   }
 }
 

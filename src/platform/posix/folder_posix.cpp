@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "platform/folder.h"
@@ -30,8 +32,42 @@ std::u16string DecodeName(const std::string& name) {
   return decoded;
 }
 
-bool ListInto(const std::string& folder, const std::u16string& prefix, bool recursive,
-              std::vector<std::u16string>& out) {
+// One listing's walk: the root's real path, once, to tell where links lead.
+struct Walk {
+  bool recursive = false;
+  std::string realRoot;
+  std::vector<std::u16string>& out;
+  ListingNotes* notes;
+};
+
+bool LeadsInside(const std::string& path, const std::string& realRoot) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return false;
+  const std::string real = resolved;
+  std::free(resolved);
+  if (realRoot == "/") return true;
+  return real.size() > realRoot.size() && real.compare(0, realRoot.size(), realRoot) == 0 &&
+         real[realRoot.size()] == '/';
+}
+
+// A symbolic link stands for a regular file inside the root; anything else is
+// told and left out. Links to folders are never entered.
+void TakeLink(const std::string& full, const std::u16string& relative, Walk& walk) {
+  struct stat target {};
+  LinkFacts facts;
+  facts.resolves = ::stat(full.c_str(), &target) == 0;
+  facts.loops = !facts.resolves && errno == ELOOP;
+  facts.toFolder = facts.resolves && S_ISDIR(target.st_mode);
+  facts.inside = facts.resolves && !facts.toFolder && LeadsInside(full, walk.realRoot);
+  facts.toRegularFile = facts.resolves && S_ISREG(target.st_mode);
+  if (const std::optional<LinkLeftOut> why = LinkRule(facts)) {
+    if (walk.notes != nullptr) walk.notes->links.push_back({relative, *why});
+  } else {
+    walk.out.push_back(relative);
+  }
+}
+
+bool ListInto(const std::string& folder, const std::u16string& prefix, Walk& walk) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return false;
   bool ok = true;
@@ -45,22 +81,35 @@ bool ListInto(const std::string& folder, const std::u16string& prefix, bool recu
       break;
     }
     const std::u16string relative = prefix + DecodeName(name);
-    if (S_ISDIR(info.st_mode)) {
-      if (recursive && !ListInto(full, relative + u"\\", true, out)) {
+    if (name.find('\\') != std::string::npos) {
+      if (walk.notes != nullptr && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode) || (S_ISDIR(info.st_mode) && walk.recursive))) {
+        walk.notes->backslashNames.push_back(relative);
+      }
+    } else if (S_ISDIR(info.st_mode)) {
+      if (walk.recursive && !ListInto(full, relative + u"\\", walk)) {
         ok = false;
         break;
       }
     } else if (S_ISREG(info.st_mode)) {
-      out.push_back(relative);
+      walk.out.push_back(relative);
+    } else if (S_ISLNK(info.st_mode)) {
+      TakeLink(full, relative, walk);
     }
   }
   ::closedir(dir);
   return ok;
 }
 
-bool ListSorted(const std::u16string& root, bool recursive, std::vector<std::u16string>& files) {
+bool ListSorted(const std::u16string& root, bool recursive, std::vector<std::u16string>& files,
+                ListingNotes* notes) {
   files.clear();
-  if (root.empty() || !ListInto(posix::ToNativePath(root), u"", recursive, files)) {
+  if (notes != nullptr) *notes = {};
+  const std::string native = root.empty() ? std::string() : posix::ToNativePath(root);
+  char* resolved = native.empty() ? nullptr : ::realpath(native.c_str(), nullptr);
+  if (resolved == nullptr) return false;
+  Walk walk {recursive, resolved, files, notes};
+  std::free(resolved);
+  if (!ListInto(native, u"", walk)) {
     files.clear();
     return false;
   }
@@ -97,12 +146,13 @@ bool ListFolderFileStamps(const std::u16string& folder, std::vector<FolderFileSt
   return true;
 }
 
-bool ListFolderRecursive(const std::u16string& root, std::vector<std::u16string>& relativeFiles) {
-  return ListSorted(root, true, relativeFiles);
+bool ListFolderRecursive(const std::u16string& root, std::vector<std::u16string>& relativeFiles,
+                         ListingNotes* notes) {
+  return ListSorted(root, true, relativeFiles, notes);
 }
 
-bool ListFolderFiles(const std::u16string& folder, std::vector<std::u16string>& names) {
-  return ListSorted(folder, false, names);
+bool ListFolderFiles(const std::u16string& folder, std::vector<std::u16string>& names, ListingNotes* notes) {
+  return ListSorted(folder, false, names, notes);
 }
 
 bool CreateFolders(const std::u16string& path) {

@@ -37,4 +37,11 @@ void WriteConsoleText(StdStream stream, std::string_view utf8) {
 
 bool IsTerminal(StdStream stream) noexcept { return IsConsole(Handle(stream)); }
 
+std::size_t TerminalColumns(StdStream stream) noexcept {
+  CONSOLE_SCREEN_BUFFER_INFO info {};
+  if (!GetConsoleScreenBufferInfo(Handle(stream), &info)) return 0;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? static_cast<std::size_t>(columns) : 0;
+}
+
 }  // namespace orvex::platform

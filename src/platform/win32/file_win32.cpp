@@ -14,9 +14,10 @@ HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle);
 
 bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
   if (path.empty()) return false;
-  const DWORD value = GetFileAttributesW(win32::Wide(win32::NativePath(path)));
-  if (value == INVALID_FILE_ATTRIBUTES) return false;
-  attributes.isDirectory = (value & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  WIN32_FILE_ATTRIBUTE_DATA data {};
+  if (!GetFileAttributesExW(win32::Wide(win32::NativePath(path)), GetFileExInfoStandard, &data)) return false;
+  attributes.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  attributes.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   return true;
 }
 
@@ -58,20 +59,31 @@ std::u16string NameComparisonKey(std::u16string_view name) {
 
 bool InputFile::Open(const std::u16string& path) {
   Close();
-  if (path.empty()) return false;
+  failure_ = 0;
+  notAFile_ = NotAFile::kNone;
+  if (path.empty()) return Failed(ERROR_FILE_NOT_FOUND);
   // Read-only sharing: a writer elsewhere makes the open fail, and nobody may
   // start writing while we read. Folders cannot be opened without
   // FILE_FLAG_BACKUP_SEMANTICS, so they fail here as they should.
   HANDLE handle = CreateFileW(win32::Wide(win32::NativePath(path)), GENERIC_READ, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                               nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    const DWORD attributes = GetFileAttributesW(win32::Wide(win32::NativePath(path)));
+    const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return Failed(code, folder ? NotAFile::kFolder : NotAFile::kNone);
+  }
   // Only files on disk: a device name ("NUL", "CON", "COM1") or a pipe opens
   // too, but reads as empty, waits for input or never ends.
   LARGE_INTEGER size {};
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 0) {
+  const DWORD type = GetFileType(handle);
+  if (type != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 0) {
+    const DWORD code = GetLastError();
     CloseHandle(handle);
-    return false;
+    if (type == FILE_TYPE_PIPE) return Failed(0, NotAFile::kPipe);
+    if (type == FILE_TYPE_CHAR) return Failed(0, NotAFile::kDevice);
+    return Failed(code, type != FILE_TYPE_DISK ? NotAFile::kOther : NotAFile::kNone);
   }
   handle_ = reinterpret_cast<std::intptr_t>(handle);
   size_ = static_cast<std::uint64_t>(size.QuadPart);
@@ -91,7 +103,7 @@ bool InputFile::Read(void* buffer, std::size_t capacity, std::size_t& bytesRead)
   // ReadFile takes a DWORD count; larger requests are served partly, as read() does.
   const DWORD request = capacity > 0x7FFFFFFFu ? 0x7FFFFFFFu : static_cast<DWORD>(capacity);
   DWORD got = 0;
-  if (!ReadFile(AsHandle(handle_), buffer, request, &got, nullptr)) return false;
+  if (!ReadFile(AsHandle(handle_), buffer, request, &got, nullptr)) return Failed(GetLastError());
   bytesRead = got;
   return true;
 }

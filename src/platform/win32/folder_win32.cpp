@@ -3,16 +3,50 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/folder.h"
+#include "platform/real_path.h"
 #include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
 
 namespace orvex::platform {
 namespace {
 
-bool ListInto(const std::u16string& folder, const std::u16string& prefix, bool recursive,
-              std::vector<std::u16string>& out) {
+// One listing's walk: the root's real path, once, to tell where links lead.
+struct Walk {
+  bool recursive = false;
+  std::u16string realRoot;
+  std::vector<std::u16string>& out;
+  ListingNotes* notes;
+};
+
+// A reparse point (a symbolic link, a junction) stands for a regular file
+// inside the root; anything else is told and left out. Links to folders are
+// never entered.
+void TakeLink(const std::u16string& full, const std::u16string& relative, DWORD attributes, Walk& walk) {
+  LinkFacts facts;
+  std::u16string real;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    // A junction or a folder link: what it leads to is never looked into.
+    facts.resolves = facts.toFolder = true;
+  } else if (GetRealPath(full, real)) {
+    const DWORD target = GetFileAttributesW(win32::Wide(real));
+    facts.resolves = target != INVALID_FILE_ATTRIBUTES;
+    facts.toFolder = facts.resolves && (target & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    facts.inside = RealPathIsWithin(real, walk.realRoot) && real.size() != walk.realRoot.size();
+    facts.toRegularFile = facts.resolves && !facts.toFolder;
+  } else {
+    facts.loops = GetLastError() == ERROR_CANT_RESOLVE_FILENAME;
+  }
+  if (const std::optional<LinkLeftOut> why = LinkRule(facts)) {
+    if (walk.notes != nullptr) walk.notes->links.push_back({relative, *why});
+  } else {
+    walk.out.push_back(relative);
+  }
+}
+
+bool ListInto(const std::u16string& folder, const std::u16string& prefix, Walk& walk) {
   WIN32_FIND_DATAW found {};
   const std::u16string pattern = folder + u"\\*";
   HANDLE search = FindFirstFileW(win32::Wide(win32::NativePath(pattern)), &found);
@@ -21,15 +55,16 @@ bool ListInto(const std::u16string& folder, const std::u16string& prefix, bool r
   do {
     const std::u16string name = win32::FromWide(found.cFileName);
     if (name == u"." || name == u"..") continue;
-    // Reparse points (links, junctions) are skipped like POSIX symbolic links.
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) continue;
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      if (recursive && !ListInto(folder + u"\\" + name, prefix + name + u"\\", true, out)) {
+    const std::u16string full = folder + u"\\" + name;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      TakeLink(full, prefix + name, found.dwFileAttributes, walk);
+    } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      if (walk.recursive && !ListInto(full, prefix + name + u"\\", walk)) {
         ok = false;
         break;
       }
     } else {
-      out.push_back(prefix + name);
+      walk.out.push_back(prefix + name);
     }
   } while (FindNextFileW(search, &found));
   if (ok && GetLastError() != ERROR_NO_MORE_FILES) ok = false;
@@ -37,11 +72,14 @@ bool ListInto(const std::u16string& folder, const std::u16string& prefix, bool r
   return ok;
 }
 
-bool ListSorted(const std::u16string& root, bool recursive, std::vector<std::u16string>& files) {
+bool ListSorted(const std::u16string& root, bool recursive, std::vector<std::u16string>& files,
+                ListingNotes* notes) {
   files.clear();
+  if (notes != nullptr) *notes = {};
   const DWORD attributes = root.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(win32::Wide(win32::NativePath(root)));
+  Walk walk {recursive, {}, files, notes};
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-      !ListInto(root, u"", recursive, files)) {
+      !GetRealPath(root, walk.realRoot) || !ListInto(root, u"", walk)) {
     files.clear();
     return false;
   }
@@ -76,12 +114,13 @@ bool ListFolderFileStamps(const std::u16string& folder, std::vector<FolderFileSt
   return true;
 }
 
-bool ListFolderRecursive(const std::u16string& root, std::vector<std::u16string>& relativeFiles) {
-  return ListSorted(root, true, relativeFiles);
+bool ListFolderRecursive(const std::u16string& root, std::vector<std::u16string>& relativeFiles,
+                         ListingNotes* notes) {
+  return ListSorted(root, true, relativeFiles, notes);
 }
 
-bool ListFolderFiles(const std::u16string& folder, std::vector<std::u16string>& names) {
-  return ListSorted(folder, false, names);
+bool ListFolderFiles(const std::u16string& folder, std::vector<std::u16string>& names, ListingNotes* notes) {
+  return ListSorted(folder, false, names, notes);
 }
 
 bool CreateFolders(const std::u16string& path) {

@@ -1,6 +1,8 @@
 // Dialog finding and answering.
 #include "support/dialogs.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "support/window_text.h"
@@ -31,17 +33,33 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
 SeenDialog Read(HWND dialog) {
   SeenDialog seen;
   seen.caption = WindowText(dialog);
-  if (HWND message = GetDlgItem(dialog, kMessageTextId)) seen.text = WindowText(message);
+  HWND message = GetDlgItem(dialog, kMessageTextId);
+  if (message != nullptr) seen.text = WindowText(message);
   if (HWND fileName = GetDlgItem(dialog, DialogAnswer::kFileNameBoxId)) seen.fileName = WindowText(fileName);
   EnumChildWindows(
       dialog,
       [](HWND child, LPARAM data) -> BOOL {
-        if (ClassName(child) == L"Edit" && (GetWindowLongW(child, GWL_STYLE) & ES_PASSWORD) != 0) {
-          reinterpret_cast<SeenDialog*>(data)->hasMaskedEdit = true;
-        }
+        auto* into = reinterpret_cast<SeenDialog*>(data);
+        const std::wstring kind = ClassName(child);
+        if (kind == L"Edit" && (GetWindowLongW(child, GWL_STYLE) & ES_PASSWORD) != 0) into->hasMaskedEdit = true;
+        if (kind == L"Button" && IsWindowVisible(child)) into->buttons.push_back(WindowText(child));
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&seen));
+  // A task dialog (under Wine made of ordinary controls) has no message id:
+  // its texts are its visible static controls'.
+  if (message == nullptr) {
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM data) -> BOOL {
+          auto* into = reinterpret_cast<SeenDialog*>(data);
+          const std::wstring text = WindowText(child);
+          if (ClassName(child) != L"Static" || !IsWindowVisible(child) || text.empty()) return TRUE;
+          into->text += (into->text.empty() ? L"" : L"\n") + text;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
+  }
   // The icon is the system's: compare it with the stock icons.
   for (int id : kIconIds) {
     HWND icon = GetDlgItem(dialog, id);
@@ -71,7 +89,31 @@ HWND FolderNameBox(HWND dialog) {
   return found.edit;
 }
 
+// The id of the button whose text is `text`; 0 when there is none.
+int ButtonId(HWND dialog, const std::wstring& text) {
+  struct Wanted {
+    const std::wstring* text;
+    int id = 0;
+  } wanted {&text};
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* into = reinterpret_cast<Wanted*>(data);
+        if (ClassName(child) != L"Button" || WindowText(child) != *into->text) return TRUE;
+        into->id = GetDlgCtrlID(child);
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&wanted));
+  return wanted.id;
+}
+
 void Answer(HWND dialog, const DialogAnswer& answer) {
+  if (answer.kind == DialogAnswer::Kind::kClick) {
+    // Under Wine a task dialog's buttons are ordinary windows, found by their
+    // text; the press goes the task dialog's own way.
+    PostMessageW(dialog, TDM_CLICK_BUTTON, static_cast<WPARAM>(ButtonId(dialog, answer.text)), 0);
+    return;
+  }
   if (answer.kind == DialogAnswer::Kind::kType) SetDlgItemTextW(dialog, answer.control, answer.text.c_str());
   if (answer.kind == DialogAnswer::Kind::kPickFolder) {
     if (HWND box = FolderNameBox(dialog)) SetWindowTextW(box, answer.text.c_str());

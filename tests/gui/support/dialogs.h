@@ -16,10 +16,11 @@ namespace orvex::gui_test {
 
 // What to do with the next dialog that appears.
 struct DialogAnswer {
-  enum class Kind { kPress, kType, kPickFolder };
+  enum class Kind { kPress, kType, kPickFolder, kClick };
   Kind kind = Kind::kPress;
   int button = IDOK;      // kPress: the button id pressed; kType: pressed after typing
-  std::wstring text;      // kType: typed into the control `control`; kPickFolder: the folder's path
+  std::wstring text;      // kType: typed into the control `control`; kPickFolder: the folder's path;
+                          // kClick: the button's text
   int control = 0;
   static DialogAnswer Press(int button) { return {Kind::kPress, button, {}, 0}; }
   // The save or open dialog: the path typed into its file name box, then OK.
@@ -28,6 +29,9 @@ struct DialogAnswer {
   static DialogAnswer Type(int control, std::wstring text) { return {Kind::kType, IDOK, std::move(text), control}; }
   // The folder picker: the folder's path typed into its name box, then OK.
   static DialogAnswer PickFolder(std::wstring path) { return {Kind::kPickFolder, IDOK, std::move(path), 0}; }
+  // A task dialog: the button with this text clicked, found by its text
+  // alone (a task dialog's buttons have no fixed ids of their own).
+  static DialogAnswer Click(std::wstring buttonText) { return {Kind::kClick, 0, std::move(buttonText), 0}; }
 
   static constexpr int kFileNameBoxId = 0x47C;  // the file name box of the save and open dialogs
 };
@@ -35,12 +39,13 @@ struct DialogAnswer {
 // One dialog as it was found.
 struct SeenDialog {
   std::wstring caption;
-  std::wstring text;      // a message box's message
+  std::wstring text;      // a message box's message; a task dialog's texts, one line each
   std::wstring fileName;  // a file dialog's file name box, before it was changed
   bool hasErrorIcon = false;
   bool hasInformationIcon = false;
   bool hasWarningIcon = false;
   bool hasMaskedEdit = false;  // an edit box that shows no typed character
+  std::vector<std::wstring> buttons;  // the visible buttons' texts, in creation order
 };
 
 // Answers the dialogs of `processId` in order, one answer each, until the

@@ -26,6 +26,9 @@ namespace {
 constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 constexpr UINT kRepairCommand = 244;
 constexpr int kToolsMenu = 3;
+constexpr wchar_t kChooseFolder[] = L"Choose a folder...";
+constexpr wchar_t kChoosePack[] = L"Choose a pack file...";
+constexpr wchar_t kSourceQuestion[] = L"Where are the good copies of the broken and missing files?";
 
 std::wstring W(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
@@ -66,7 +69,7 @@ class RepairTest : public WindowTest {
   }
 
   std::vector<SeenDialog> RepairFromGoodFolder() {
-    return Repair({DialogAnswer::Press(IDYES), DialogAnswer::PickFolder(W(GoodFolder()))});
+    return Repair({DialogAnswer::Click(kChooseFolder), DialogAnswer::PickFolder(W(GoodFolder()))});
   }
 
   void ExpectBars(int position, COLORREF colour) {
@@ -121,8 +124,7 @@ TEST_F(RepairTest, FolderSourcePutsBrokenAndMissingFilesBackAndEndsGreen) {
   const std::vector<SeenDialog> seen = RepairFromGoodFolder();
   ASSERT_EQ(seen.size(), 2u) << "the question and the folder picker, no warning box";
   EXPECT_EQ(seen[0].caption, L"Orvex");
-  EXPECT_EQ(seen[0].text, L"Where are the good copies of the broken and missing files?\r\n\r\n"
-                          L"Yes: in a folder\r\nNo: in a pack file (.qpk)");
+  EXPECT_EQ(seen[0].text, kSourceQuestion);
 
   const std::wstring memo = MemoText();
   EXPECT_EQ(memo.find(L"Repair mode: broken and missing files put back from a source.\r\n[Source] " + W(GoodFolder()) +
@@ -185,9 +187,9 @@ TEST_F(RepairTest, CancelInAnyDialogDoesNothing) {
     std::vector<DialogAnswer> answers;
   };
   const Case cases[] = {
-      {"the question", {DialogAnswer::Press(IDCANCEL)}},
-      {"the folder picker", {DialogAnswer::Press(IDYES), DialogAnswer::Press(IDCANCEL)}},
-      {"the Open dialog", {DialogAnswer::Press(IDNO), DialogAnswer::Press(IDCANCEL)}},
+      {"the question", {DialogAnswer::Click(L"Cancel")}},
+      {"the folder picker", {DialogAnswer::Click(kChooseFolder), DialogAnswer::Press(IDCANCEL)}},
+      {"the Open dialog", {DialogAnswer::Click(kChoosePack), DialogAnswer::Press(IDCANCEL)}},
   };
   StartWindow();
   const std::wstring before = MemoText();
@@ -203,11 +205,47 @@ TEST_F(RepairTest, CancelInAnyDialogDoesNothing) {
   }
 }
 
+TEST_F(RepairTest, SourceQuestionHasACommandButtonForEachKindOfSource) {
+  LayOutDamagedFiles();
+  struct Case {
+    const wchar_t* button;
+    const wchar_t* nextCaption;  // the dialog that follows; none after Cancel
+  };
+  const Case cases[] = {
+      {kChooseFolder, L"Choose the folder with the good copies"},
+      {kChoosePack, L"Choose the pack with the good copies"},
+      {L"Cancel", nullptr},
+  };
+  StartWindow();
+  const std::wstring before = MemoText();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.button));
+    std::vector<DialogAnswer> answers = {DialogAnswer::Click(c.button)};
+    if (c.nextCaption != nullptr) answers.push_back(DialogAnswer::Press(IDCANCEL));
+    DialogWatcher watcher(GetCurrentProcessId(), answers);
+    Command(kRepairCommand);
+    ASSERT_TRUE(watcher.WaitFor(answers.size()));
+    const std::vector<SeenDialog> seen = watcher.Seen();
+    EXPECT_EQ(seen[0].caption, L"Orvex");
+    EXPECT_EQ(seen[0].text, kSourceQuestion);
+    for (const wchar_t* button : {kChooseFolder, kChoosePack, L"Cancel"}) {
+      EXPECT_NE(std::find(seen[0].buttons.begin(), seen[0].buttons.end(), button), seen[0].buttons.end())
+          << Narrow(button);
+    }
+    EXPECT_EQ(std::count(seen[0].buttons.begin(), seen[0].buttons.end(), L"Yes"), 0) << "no Yes/No question";
+    if (c.nextCaption != nullptr) {
+      EXPECT_EQ(seen[1].caption, c.nextCaption);
+    }
+    EXPECT_FALSE(mainWindow->isRunning);
+    EXPECT_EQ(MemoText(), before) << "nothing runs without a source";
+  }
+}
+
 TEST_F(RepairTest, CancelStopsTheCopyAndLeavesTheTargetAsItWas) {
   LayOutLargeCopy();
   StartWindow();
   DialogWatcher watcher(GetCurrentProcessId(),
-                        {DialogAnswer::Press(IDYES), DialogAnswer::PickFolder(W(GoodFolder()))});
+                        {DialogAnswer::Click(kChooseFolder), DialogAnswer::PickFolder(W(GoodFolder()))});
   StartLargeCopy(watcher);
   EXPECT_EQ(Title(), L"File Integrity Check - Repairing...");
   EXPECT_NE(MenuState(kToolsMenu, kRepairCommand) & MF_GRAYED, 0u) << "Repair grayed while running";
@@ -237,7 +275,7 @@ TEST_F(RepairTest, ClosingDuringALargeCopyEndsItAndLeavesNothingBehind) {
   StartWindow();
   {
     DialogWatcher watcher(GetCurrentProcessId(),
-                          {DialogAnswer::Press(IDYES), DialogAnswer::PickFolder(W(GoodFolder()))});
+                          {DialogAnswer::Click(kChooseFolder), DialogAnswer::PickFolder(W(GoodFolder()))});
     StartLargeCopy(watcher);
   }
   const ULONGLONG closeStart = GetTickCount64();
@@ -278,7 +316,7 @@ TEST_F(RepairPackTest, PlainPackNeedsNoPassword) {
   ASSERT_NO_FATAL_FAILURE(WritePack("spare.qpk", u""));
   StartWindow();
   const std::vector<SeenDialog> seen =
-      Repair({DialogAnswer::Press(IDNO), DialogAnswer::OpenFile(W(folder.Join("spare.qpk")))});
+      Repair({DialogAnswer::Click(kChoosePack), DialogAnswer::OpenFile(W(folder.Join("spare.qpk")))});
   EXPECT_EQ(seen.size(), 2u);
   ExpectRepaired();
 }
@@ -288,7 +326,7 @@ TEST_F(RepairPackTest, AnotherEncryptedPackAsksForItsPasswordMasked) {
   ASSERT_NO_FATAL_FAILURE(WritePack("spare.qpk", u"s3cret"));
   StartWindow();
   std::vector<SeenDialog> seen =
-      Repair({DialogAnswer::Press(IDNO), DialogAnswer::OpenFile(W(folder.Join("spare.qpk"))),
+      Repair({DialogAnswer::Click(kChoosePack), DialogAnswer::OpenFile(W(folder.Join("spare.qpk"))),
               DialogAnswer::Type(app::kPasswordEditId, L"s3cret")});
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2].caption, L"Pack password");
@@ -303,7 +341,7 @@ TEST_F(RepairPackTest, WrongPasswordIsToldAndNothingRuns) {
   StartWindow();
   const std::wstring before = MemoText();
   std::vector<SeenDialog> seen =
-      Repair({DialogAnswer::Press(IDNO), DialogAnswer::OpenFile(W(folder.Join("spare.qpk"))),
+      Repair({DialogAnswer::Click(kChoosePack), DialogAnswer::OpenFile(W(folder.Join("spare.qpk"))),
               DialogAnswer::Type(app::kPasswordEditId, L"wrong")});
   ASSERT_EQ(seen.size(), 4u) << "the error box";
   EXPECT_EQ(seen[3].text, L"The source cannot be opened: wrong password, or the pack is damaged\r\n\r\n" +
@@ -319,7 +357,7 @@ TEST_F(RepairPackTest, TheProgramsOwnPackUsesThePasswordInOrvexDat) {
   folder.Write("Orvex.dat", "[Pack]\r\nFolderName=Spare\r\nPassword=own pass\r\n");
   StartWindow();
   const std::vector<SeenDialog> seen =
-      Repair({DialogAnswer::Press(IDNO), DialogAnswer::OpenFile(W(folder.Join("Spare.qpk")))});
+      Repair({DialogAnswer::Click(kChoosePack), DialogAnswer::OpenFile(W(folder.Join("Spare.qpk")))});
   EXPECT_EQ(seen.size(), 2u) << "no password box";
   ExpectRepaired();
 }
@@ -333,7 +371,7 @@ TEST_F(RepairPackTest, ThePackOpensOnTheWorkerAndCancelDropsIt) {
   StartWindow();
   const std::wstring before = MemoText();
   DialogWatcher watcher(GetCurrentProcessId(),
-                        {DialogAnswer::Press(IDNO), DialogAnswer::OpenFile(W(folder.Join("spare.qpk"))),
+                        {DialogAnswer::Click(kChoosePack), DialogAnswer::OpenFile(W(folder.Join("spare.qpk"))),
                          DialogAnswer::Type(app::kPasswordEditId, L"s3cret")});
   Command(kRepairCommand);
   ASSERT_TRUE(watcher.WaitFor(3));

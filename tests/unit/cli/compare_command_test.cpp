@@ -50,7 +50,7 @@ TEST_F(CompareCommandTest, PrintsTheComparisonAfterTheSummary) {
   dir.Write("game/c.pak", "abc");
   const CliRun run = RunCli({"verify", list, "--compare", report});
   EXPECT_EQ(run.code, 1) << "the run's own status";
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "1 file is broken and 1 is missing: run `orvex repair` with a source to put them back.\n");
   EXPECT_EQ(After(run.out, "[NOT FOUND] d.pak\n  File not found.\n\n"),
             std::string("[Result] OK: 2  /  Broken: 1  /  Not Found: 1  /  Total: 4\n"
                         "\n"
@@ -88,7 +88,9 @@ TEST_F(CompareCommandTest, RefusesAReportItCannotTrustBeforeHashing) {
       Utf8(dir.Write("edited.json", full.substr(0, okCount) + "\"ok\":3" + full.substr(okCount + 6)));
   const std::string missing = Utf8(dir.Join("none.json"));
   const std::string folder = Utf8(dir.MakeFolder("reports"));
-  const auto unreadable = [](const std::string& path) { return "the report '" + path + "' cannot be read"; };
+  const auto unreadable = [](const std::string& path, const std::string& why) {
+    return "the report '" + path + "' cannot be read: " + why;
+  };
   const auto noReport = [](const std::string& path) { return "'" + path + "' is no complete report of orvex verify"; };
   struct Case {
     const char* name;
@@ -96,8 +98,8 @@ TEST_F(CompareCommandTest, RefusesAReportItCannotTrustBeforeHashing) {
     std::string says;
   };
   const Case cases[] = {
-      {"no such file", missing, unreadable(missing)},
-      {"a folder", folder, unreadable(folder)},
+      {"no such file", missing, unreadable(missing, test::kNoSuchFileText)},
+      {"a folder", folder, unreadable(folder, "Is a directory")},
       {"cut short", cut, noReport(cut)},
       {"a hashed list", list, noReport(list)},
       {"counts that disagree", edited, noReport(edited)},

@@ -59,7 +59,8 @@ TEST_F(ListLayoutsCommandTest, ResultsAreTheSameInEveryLayout) {
     const CliRun run = RunCli({"verify", List(body), "--extra"});
     EXPECT_EQ(run.code, 1) << body;
     EXPECT_EQ(run.out, expected.out) << body;
-    EXPECT_EQ(run.err, "") << body;
+    EXPECT_EQ(run.err, "1 file is broken and 1 is missing: run `orvex repair` with a source to put them back.\n")
+        << body;
     EXPECT_EQ(RunCli({"verify", List(body), "--json", Utf8(dir.Join("this.json"))}).code, 1) << body;
     const std::vector<verify::FileResult> report = ReportResults("this.json");
     ASSERT_EQ(report.size(), expectedReport.size()) << body;
@@ -83,6 +84,7 @@ struct LinesCase {
   int code;
   std::string err;  // after each "orvex verify: "
   bool runs;        // the results are printed
+  std::string verdict;  // the closing sentence of a run
 };
 
 TEST_F(ListLayoutsCommandTest, ListLinesAreToldWithTheirNumbers) {
@@ -90,13 +92,13 @@ TEST_F(ListLayoutsCommandTest, ListLinesAreToldWithTheirNumbers) {
       {"own layout warns and runs", "data/a b.pak=" ABC "\n\ngarbage line\nb.cfg=1234\n", {}, 1,
        "list line 3: not an entry, skipped\n"
        "orvex verify: list line 4: the digest is not 64 hexadecimal digits\n",
-       true},
+       true, "1 file is missing: run `orvex repair` with a source to put it back.\n"},
       {"own layout with --strict stops", "data/a b.pak=" ABC "\ngarbage line\n", {"--strict"}, 2,
        "list line 2: not an entry, skipped\n"
        "orvex verify: --strict: put right the lines above in the list 'LIST'; nothing was checked\n",
        false},
       {"a clean own list with --strict runs", "data/a b.pak=" ABC "\n\xC3\xA9t\xC3\xA9.pak=" ABD "\n", {"--strict"}, 0,
-       "", true},
+       "", true, "All 2 files are intact.\n"},
       {"GNU garbage stops", ABC "  data/a b.pak\ngarbage line\n", {}, 2,
        "list line 2: not an entry\n"
        "orvex verify: the list 'LIST' (sha256sum layout) cannot be used: put right the lines above; nothing was "
@@ -115,7 +117,8 @@ TEST_F(ListLayoutsCommandTest, ListLinesAreToldWithTheirNumbers) {
        "list line 1: a line of the orvex layout in a list of the bsd layout\n"
        "orvex verify: the list 'LIST' (bsd layout) cannot be used: put right the lines above; nothing was checked\n",
        false},
-      {"forced own layout", "data/a b.pak=" ABC "\n", {"--format", "orvex"}, 0, "", true},
+      {"forced own layout", "data/a b.pak=" ABC "\n", {"--format", "orvex"}, 0, "", true,
+       "The listed file is intact.\n"},
   };
   for (const LinesCase& c : cases) {
     const std::string list = List(c.body);
@@ -125,7 +128,7 @@ TEST_F(ListLayoutsCommandTest, ListLinesAreToldWithTheirNumbers) {
     EXPECT_EQ(run.code, c.code) << c.name;
     std::string err = c.err.empty() ? "" : "orvex verify: " + c.err;
     for (std::size_t at; (at = err.find("LIST")) != std::string::npos;) err.replace(at, 4, list);
-    EXPECT_EQ(run.err, err) << c.name;
+    EXPECT_EQ(run.err, err + c.verdict) << c.name;
     EXPECT_EQ(run.out.find("[Result]") != std::string::npos, c.runs) << c.name << run.out;
   }
 }
@@ -158,7 +161,8 @@ TEST_F(ListLayoutsCommandTest, TheWindowMakersListIsVerifiable) {
   const CliRun run = RunCli({"verify", list});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.err,
-            "orvex verify: list line 2: no digest: the file could not be hashed when the list was made\n");
+            "orvex verify: list line 2: no digest: the file could not be hashed when the list was made\n"
+            "1 file is broken: run `orvex repair` with a source to put it back.\n");
   EXPECT_NE(run.out.find("match : data\\a b.pak\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[BROKEN]    locked.bin\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Total: 2\n"), std::string::npos) << run.out;

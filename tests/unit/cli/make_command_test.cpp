@@ -154,6 +154,9 @@ TEST_F(MakeCommandTest, NamesThatCannotStandInAListStopTheRun) {
   cases.push_back({"game/file ", {}, "'file '", "ends in '.' or a blank"});
   cases.push_back({"game/data./c.txt", {"--recursive"}, "'data.\\c.txt'", "ends in '.' or a blank"});
   cases.push_back({"game/data /c.txt", {"--recursive"}, "'data \\c.txt'", "ends in '.' or a blank"});
+  // A list's paths use "\\" between names, so the line would name another file.
+  cases.push_back({"game/back\\slash.txt", {}, "'back\\slash.txt'", "a name with '\\'"});
+  cases.push_back({"game/sub\\dir/c.txt", {"--recursive"}, "'sub\\dir'", "a name with '\\'"});
 #endif
   for (const Case& c : cases) {
     test::TempDir fresh;
@@ -214,7 +217,7 @@ TEST_F(MakeCommandTest, AFileThatCannotBeReadStopsTheRun) {
     if (listExists) dir.Write(kListName, "earlier list");
     const CliRun run = Make();
     EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(Contains(run.err, "cannot read '" + unreadable.Name() + "'")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "cannot read '" + unreadable.Name() + "': ")) << run.err << ": with the reason";
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(dir.Read(kListName), listExists ? "earlier list" : "");
   }
@@ -241,14 +244,18 @@ TEST_F(MakeCommandTest, FoldersThatCannotBeListedExitTwo) {
     std::string folder;
     std::vector<std::string> options;
     std::string message;
+    std::string after;  // what follows the folder's name
   };
   dir.Write("game/file.txt", "abc");
   dir.MakeFolder("game/nothing/deeper");
+  dir.Write("game/mk2/sub/deeper/f.txt", "abc");
+  const std::string hint = " (its subfolders hold files: add --recursive)";
   const std::vector<Case> cases = {
-      {"game/missing", {}, "no folder"},
-      {"game/file.txt", {}, "no folder"},
-      {"game/nothing", {}, "no files to list in"},
-      {"game/nothing", {"--recursive"}, "no files to list in"},
+      {"game/missing", {}, "no folder", ""},
+      {"game/file.txt", {}, "no folder", ""},
+      {"game/nothing", {}, "no files to list in", "; nothing was written"},
+      {"game/nothing", {"--recursive"}, "no files to list in", "; nothing was written"},
+      {"game/mk2", {}, "no files to list in", hint + "; nothing was written"},
   };
   for (const Case& c : cases) {
     const std::string folder = Utf8(dir.Join(c.folder));
@@ -256,7 +263,7 @@ TEST_F(MakeCommandTest, FoldersThatCannotBeListedExitTwo) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.code, 2) << c.folder;
-    EXPECT_TRUE(Contains(run.err, c.message + " '" + folder + "'")) << run.err;
+    EXPECT_TRUE(Contains(run.err, c.message + " '" + folder + "'" + c.after + "\n")) << run.err;
     EXPECT_EQ(run.out, "");
   }
   EXPECT_FALSE(Exists("game/nothing/Orvex_filelist.qpk"));
@@ -268,7 +275,8 @@ TEST_F(MakeCommandTest, ProgressLineOnlyOnATerminal) {
   EXPECT_EQ(Make({}, false).err, "");
   const CliRun run = Make({}, true);
   EXPECT_EQ(run.code, 0);
-  EXPECT_TRUE(Contains(run.err, "[1/2] a.txt")) << run.err;
+  EXPECT_TRUE(Contains(run.err, "[1/2] ")) << run.err;
+  EXPECT_TRUE(Contains(run.err, " a.txt")) << run.err;
   EXPECT_EQ(run.err.back(), '\r') << "the line is erased before the result";
   EXPECT_EQ(run.out, "2 files listed in " + DefaultList() + ", 1 left out\n") << "the first run's list";
 }

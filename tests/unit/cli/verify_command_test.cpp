@@ -43,13 +43,14 @@ TEST_F(VerifyCommandTest, MixedOutcomesPrintTheLogLinesAndExitOne) {
                                "\n"
                                "[Result] OK: 1  /  Broken: 1  /  Not Found: 1  /  Total: 3\n";
   EXPECT_EQ(run.out, expected);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "1 file is broken and 1 is missing: run `orvex repair` with a source to put them back.\n");
 }
 
 TEST_F(VerifyCommandTest, AllOkExitsZero) {
   const CliRun run = RunCli({"verify", List(std::string("data\\a.pak=") + kAbc + "\n")});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, std::string("match : data\\a.pak\n\n[Result] OK: 1  /  Broken: 0  /  Not Found: 0  /  Total: 1\n"));
+  EXPECT_EQ(run.err, "The listed file is intact.\n");
 }
 
 TEST_F(VerifyCommandTest, BaseFolderOption) {
@@ -89,8 +90,8 @@ TEST_F(VerifyCommandTest, ListsWithoutEntriesAreToldApartFromUnreadableOnes) {
     std::string says;
   };
   const Case cases[] = {
-      {Utf8(dir.Join("game/none.txt")), "cannot be read"},
-      {Utf8(dir.MakeFolder("game/folder")), "cannot be read"},
+      {Utf8(dir.Join("game/none.txt")), "cannot be read: " + test::kNoSuchFileText},
+      {Utf8(dir.MakeFolder("game/folder")), "cannot be read: Is a directory"},
       {Utf8(dir.Write("game/empty.txt", "")), "holds no entries"},
       {List("\xEF\xBB\xBF// nothing\r\n\r\nno equals sign\r\n"), "holds no entries"},
   };
@@ -133,11 +134,13 @@ TEST(OrvexCli, HelpAndVersion) {
 
 TEST_F(VerifyCommandTest, ProgressLineOnlyOnATerminal) {
   const auto list = List(std::string("data/a.pak=") + kAbc);
-  EXPECT_EQ(RunCli({"verify", list}, false).err, "");
+  EXPECT_EQ(RunCli({"verify", list}, false).err, "The listed file is intact.\n");
   const CliRun run = RunCli({"verify", list}, true);
   EXPECT_NE(run.err.find("/1] "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("data\\a.pak"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.back(), '\r') << "the line is erased at the end";
+  const std::size_t verdict = run.err.find("The listed file is intact.\n");
+  ASSERT_NE(verdict, std::string::npos) << run.err;
+  EXPECT_EQ(run.err[verdict - 1], '\r') << "the line is erased before the verdict";
 }
 
 }  // namespace

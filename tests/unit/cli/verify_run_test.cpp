@@ -87,12 +87,12 @@ TEST_F(VerifyRunTest, OutputIsTheSameForEveryThreadCount) {
   for (const Case& c : cases) {
     const std::string list = WriteList(c.list);
     const CliRun single = Verify(list, {"--jobs", "1"});
-    ASSERT_EQ(single.err, "") << c.name;
+    ASSERT_EQ(single.err.find('\n'), single.err.size() - 1) << c.name << ": the verdict alone";
     for (const char* jobs : {"2", "3", "8", "256", "auto"}) {
       const CliRun parallel = Verify(list, {"--jobs", jobs});
       EXPECT_EQ(parallel.out, single.out) << c.name << ", --jobs " << jobs;
       EXPECT_EQ(parallel.code, single.code) << c.name << ", --jobs " << jobs;
-      EXPECT_EQ(parallel.err, "") << c.name << ", --jobs " << jobs;
+      EXPECT_EQ(parallel.err, single.err) << c.name << ", --jobs " << jobs;
     }
     EXPECT_EQ(Verify(list, {}).out, single.out) << c.name << ", default thread count";
   }
@@ -103,7 +103,7 @@ TEST_F(VerifyRunTest, FilesThatCannotBeOpenedAreBrokenInListOrder) {
   EXPECT_EQ(run.code, 1);
   // The folder entries sit between ordinary ones and are reported in place.
   EXPECT_TRUE(Contains(run.out, "match : d0\\f11.bin\n[BROKEN]    d0\n  Detected a broken file.\n  Expected: " +
-                                    std::string(kAbc) + "\n  Actual:   \nmatch : d0\\f12.bin\n"))
+                                    std::string(kAbc) + "\n  Actual:   \n  Cannot be read: Is a directory\nmatch : d0\\f12.bin\n"))
       << run.out;
   EXPECT_TRUE(Contains(run.out, "[NOT FOUND] d9\\missing5.bin\n  File not found.\nmatch : d0\\f6.bin\n"));
   const std::string tail = run.out.substr(run.out.rfind("\n\n"));
@@ -132,9 +132,11 @@ TEST_F(VerifyRunTest, ExtraFilesAreReportedSortedAfterTheListedOnes) {
     // Letter case does not tell files apart here: "case.txt" names "Case.txt".
     const std::string caseLine;
     const std::string counts = "[Result] OK: 4  /  Broken: 0  /  Not Found: 1  /  Total: 5\n[Extra] 3 files not in the list\n";
+    const std::string verdict = "1 file is missing: run `orvex repair` with a source to put it back.\n";
 #else
     const std::string caseLine = "[EXTRA]     Case.txt\n";
     const std::string counts = "[Result] OK: 3  /  Broken: 0  /  Not Found: 2  /  Total: 5\n[Extra] 4 files not in the list\n";
+    const std::string verdict = "2 files are missing: run `orvex repair` with a source to put them back.\n";
 #endif
     const std::string expectedExtra = caseLine + "[EXTRA]     Sub\\Deep\\extra.txt\n[EXTRA]     z-extra.txt\n"
                                       "[EXTRA]     \xC3\xA9t\xC3\xA9\\\xC3\xA9xtra.txt\n\n";
@@ -142,7 +144,7 @@ TEST_F(VerifyRunTest, ExtraFilesAreReportedSortedAfterTheListedOnes) {
     ASSERT_NE(at, std::string::npos) << run.out;
     EXPECT_EQ(run.out.substr(at), expectedExtra + counts) << "--jobs " << jobs;
     EXPECT_EQ(run.code, 1) << "a listed file is missing";
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, verdict);
   }
 }
 
@@ -217,7 +219,8 @@ TEST_F(VerifyRunTest, JsonReportTellsEveryStatusApart) {
       {{"path", "sub\\ok.bin"}, {"status", "ok"}, {"expected", kAbc}, {"actual", kAbc}, {"size", 3}},
       {{"path", quoted}, {"status", "broken"}, {"expected", std::string(64, 'f')}, {"actual", Digest(odd)},
        {"size", 5000}},
-      {{"path", "folder"}, {"status", "unreadable"}, {"expected", kAbc}, {"actual", nullptr}, {"size", nullptr}},
+      {{"path", "folder"}, {"status", "unreadable"}, {"expected", kAbc}, {"actual", nullptr}, {"size", nullptr},
+       {"reason", "Is a directory"}},
       {{"path", "say \"hi\"\tnow\x01.bin"}, {"status", "missing"}, {"expected", kAbc}, {"actual", nullptr},
        {"size", nullptr}},
   });

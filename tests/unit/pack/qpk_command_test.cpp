@@ -305,6 +305,23 @@ TEST_F(QpkTest, CreateRefusesWindowsDeviceNamesAndWritesNothing) {
   ASSERT_EQ(Qpk({"create", P("out.qpk"), P("root")}).code, 0) << "the folder without them";
 }
 
+#ifndef _WIN32
+// A name holding "\\" (possible on Linux) would be two names once the pack is
+// read on Windows, or extracted there.
+TEST_F(QpkTest, CreateRefusesNamesWithABackslashAndWritesNothing) {
+  for (const std::string file : {"back\\slash.txt", "sub\\dir/x.txt"}) {
+    const fs::path path = dir.Path() / "root" / fs::path(file);
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << "x";
+    const QpkRun run = Qpk({"create", P("out.qpk"), P("root")});
+    EXPECT_EQ(run.code, 1) << file;
+    EXPECT_NE(run.err.find("a name with '\\' would be read as two names on Windows"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.Path() / "out.qpk")) << file;
+    fs::remove_all(dir.Path() / "root" / fs::path(file).begin()->string());
+  }
+}
+#endif
+
 TEST_F(QpkTest, UsageErrors) {
   struct Case {
     std::vector<std::string> args;
