@@ -138,7 +138,6 @@ class MainWindow {
   config::UserConfig userConfig;
   pack::DataSource dataSource;
   UniqueHandle workerThread;
-  UniqueHandle cancelEvent;
   bool isRunning = false;
   bool isClosing = false;
   std::u16string baseFolder;

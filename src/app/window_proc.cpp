@@ -72,7 +72,7 @@ void MainWindow::OnCommand(WORD command) {
   switch (command) {
     case kCommandStart: StartVerify(); break;
     case kCommandCancel:
-      if (isRunning) SetEvent(cancelEvent.get());
+      if (isRunning && workerChannel) workerChannel->RequestCancel();
       break;
     case kCommandExit: SendMessageW(window, WM_CLOSE, 0, 0); break;
     case kCommandCopy: CopyResultToClipboard(); break;

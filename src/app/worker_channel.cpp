@@ -13,15 +13,9 @@ constexpr std::uint64_t kReportIntervalMs = 50;
 
 }  // namespace
 
-std::shared_ptr<WorkerChannel> WorkerChannel::Create(HWND window, HANDLE cancelEvent) {
+std::shared_ptr<WorkerChannel> WorkerChannel::Create(HWND window) {
   std::shared_ptr<WorkerChannel> channel(new WorkerChannel);
   channel->window_ = window;
-  HANDLE process = GetCurrentProcess();
-  HANDLE cancel = nullptr;
-  if (DuplicateHandle(process, cancelEvent, process, &cancel, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    channel->cancelEvent_.reset(cancel);
-  }
-  if (!channel->cancelEvent_) return nullptr;
   return channel;
 }
 
@@ -34,10 +28,6 @@ WorkerChannel::~WorkerChannel() {
     message.lParam = event.payload;
     ReleaseWorkerPayload(message);
   }
-}
-
-bool WorkerChannel::CancelRequested() const noexcept {
-  return WaitForSingleObject(cancelEvent_.get(), 0) == WAIT_OBJECT_0;
 }
 
 bool WorkerChannel::ReportDue() noexcept {

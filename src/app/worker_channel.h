@@ -46,9 +46,8 @@ class WorkerChannel {
   WorkerChannel(const WorkerChannel&) = delete;
   WorkerChannel& operator=(const WorkerChannel&) = delete;
 
-  // `cancelEvent` is the window's manual-reset event; the channel keeps its
-  // own handle to it. Null when the channel's objects cannot be created.
-  [[nodiscard]] static std::shared_ptr<WorkerChannel> Create(HWND window, HANDLE cancelEvent);
+  // The channel of one run to `window`.
+  [[nodiscard]] static std::shared_ptr<WorkerChannel> Create(HWND window);
 
   // Worker side. Queues `payload` once there is room. False when the window
   // is closing; the payload is then freed, or released with the channel.
@@ -76,7 +75,11 @@ class WorkerChannel {
   // Why the work failed, told before PostDone with kDoneFailed.
   void SetFailure(std::u16string reason);
 
-  [[nodiscard]] bool CancelRequested() const noexcept;
+  // Window side: Cancel was chosen, or the window closes. A flag, not an
+  // event: workers ask for every file, and under Wine each wait on an event
+  // is a round trip to another process.
+  void RequestCancel() noexcept { cancelled_ = true; }
+  [[nodiscard]] bool CancelRequested() const noexcept { return cancelled_.load(); }
   [[nodiscard]] bool Closing() const noexcept { return closing_.load(); }
   // Worker side: while set, the worker may hold a temporary file (a repair's
   // copy), which it removes when the copy stops; closing waits for that.
@@ -100,9 +103,9 @@ class WorkerChannel {
   bool Post(UINT message, WPARAM wParam) noexcept;
 
   HWND window_ = nullptr;
-  UniqueHandle cancelEvent_;
   EventQueue<WorkerEvent> events_ {kQueuedEvents};
   std::atomic<bool> closing_ {false};
+  std::atomic<bool> cancelled_ {false};
   std::atomic<bool> writing_ {false};
   // Progress may come from any of a run's hashing threads, one file at a time.
   std::atomic<std::uint64_t> lastReport_ {0};
