@@ -75,7 +75,6 @@ bool MainWindow::Initialize(HINSTANCE moduleInstance, int showCommand, std::u16s
   instance = moduleInstance;
   INITCOMMONCONTROLSEX controls {sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);
-  cancelEvent.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   baseFolder.assign(programFolder);
   (void)config::LoadConfiguration(baseFolder, appIni, dataSource, userConfig, guiTexts, messageTexts);
   memoBrush.reset(CreateSolidBrush(userConfig.memoBgColor));
@@ -154,10 +153,12 @@ LRESULT MainWindow::OnClose() {
   isClosing = true;
   // From here on the worker posts nothing, and stops waiting for the window;
   // a watch ends at once.
-  if (workerChannel) workerChannel->Close();
+  if (workerChannel) {
+    workerChannel->Close();
+    workerChannel->RequestCancel();
+  }
   EndWatch(0);
   if (isRunning) {
-    SetEvent(cancelEvent.get());
     // A worker still hashing after the wait keeps its own job and channel and
     // ends with the process.
     ReleaseWorker(kWorkerCloseWaitMs);

@@ -138,7 +138,6 @@ class MainWindow {
   config::UserConfig userConfig;
   pack::DataSource dataSource;
   UniqueHandle workerThread;
-  UniqueHandle cancelEvent;
   bool isRunning = false;
   bool isClosing = false;
   std::u16string baseFolder;
@@ -197,9 +196,16 @@ class MainWindow {
   std::u16string EndWorkerRun(std::int32_t code);
   // The footer, summary and verdict of a list run that ended with `code`.
   void ShowRunEnd(std::int32_t code, const std::u16string& failure, bool keepResults);
-  // Handles a worker message and the ones queued behind it in one pass, the
-  // log's appends held until the pass ends.
+  // Handles a worker message posted as such, as one event.
   void OnWorkerMessages(UINT message, LPARAM payload);
+  // Handles the events queued in the worker's channel, in order, the display
+  // held until the pass ends: all of them (before a run's end), or for a
+  // bounded time, after which the window owes itself the next pass.
+  enum class EventPass { kTimed, kAll };
+  void OnWorkerEvents(EventPass pass);
+  void ResumeWorkerEvents();
+  // WM_TIMER: false when `timer` is not the next pass's.
+  bool OnWorkerEventsTimer(UINT_PTR timer);
   void DispatchWorkerMessage(UINT message, LPARAM payload);
   // Position 0, normal state, green on the button face.
   void ResetProgressBars();

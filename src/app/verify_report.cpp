@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <vector>
 
 #include "app/local_clock.h"
 #include "app/main_window.h"
@@ -20,8 +21,12 @@ namespace {
 
 namespace place = config::text_place;
 
-// Worker messages handled in one pass before the window looks at anything else.
-constexpr int kMessagesPerPass = 256;
+// Events taken from the channel at a time.
+constexpr std::size_t kEventsPerTake = 64;
+// A pass over queued events ends after this long, so that painting and input
+// get their turn while a fast worker keeps the queue full.
+constexpr std::uint64_t kEventPassMs = 30;
+constexpr UINT_PTR kWorkerEventsTimer = 2;
 // The done message comes after the worker's last post, so it ends at once.
 constexpr DWORD kFinishedWorkerWaitMs = 5000;
 constexpr std::u16string_view kRunFailedLog = u"[Error] The run stopped: ";
@@ -31,18 +36,42 @@ constexpr std::u16string_view kRunFailedLog = u"[Error] The run stopped: ";
 void MainWindow::OnWorkerMessages(UINT message, LPARAM payload) {
   holding_ = true;
   DispatchWorkerMessage(message, payload);
-  MSG next;
-  for (int handled = 1; handled < kMessagesPerPass &&
-                        PeekMessageW(&next, window, kFirstWorkerMessage, kLastWorkerMessage, PM_REMOVE);
-       ++handled) {
-    if (next.message == WM_QUIT) {  // never filtered out: hand it back to the loop
-      PostQuitMessage(static_cast<int>(next.wParam));
-      break;
-    }
-    DispatchWorkerMessage(next.message, next.lParam);
+  holding_ = false;
+  ScheduleHeld();
+}
+
+void MainWindow::OnWorkerEvents(EventPass pass) {
+  // Once closing, nothing more is shown; the channel releases what is left.
+  if (!workerChannel || isClosing) return;
+  const std::shared_ptr<WorkerChannel> channel = workerChannel;
+  const std::uint64_t start = platform::TickMilliseconds();
+  std::vector<WorkerEvent> events;
+  bool more = true;
+  holding_ = true;
+  while (more && (pass == EventPass::kAll || platform::TickMilliseconds() - start < kEventPassMs)) {
+    events.clear();
+    more = channel->TakeEvents(events, kEventsPerTake);
+    for (const WorkerEvent& event : events) DispatchWorkerMessage(event.message, event.payload);
   }
   holding_ = false;
   ScheduleHeld();
+  if (more) ResumeWorkerEvents();
+}
+
+void MainWindow::ResumeWorkerEvents() {
+  // Posted messages come before input and painting. The log is painted now;
+  // with input waiting, the next pass comes with a timer, which comes after it.
+  const bool inputWaiting = HIWORD(GetQueueStatus(QS_INPUT)) != 0;
+  if (inputWaiting && SetTimer(window, kWorkerEventsTimer, USER_TIMER_MINIMUM, nullptr) != 0) return;
+  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  if (!PostMessageW(window, WM_WORKER_EVENTS, 0, 0)) SetTimer(window, kWorkerEventsTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+bool MainWindow::OnWorkerEventsTimer(UINT_PTR timer) {
+  if (timer != kWorkerEventsTimer) return false;
+  KillTimer(window, kWorkerEventsTimer);
+  OnWorkerEvents(EventPass::kTimed);
+  return true;
 }
 
 void MainWindow::DispatchWorkerMessage(UINT message, LPARAM payload) {
@@ -74,11 +103,10 @@ void MainWindow::DispatchWorkerMessage(UINT message, LPARAM payload) {
     case WM_VERIFY_FILE_PROGRESS: {
       const ByteProgress progress = *std::unique_ptr<ByteProgress>(reinterpret_cast<ByteProgress*>(payload));
       OnVerifyFileProgress(progress.done, progress.total);
-      return;  // progress reports hold no slot
+      break;
     }
-    default: return;
+    default: break;
   }
-  if (workerChannel) workerChannel->ReleaseSlot();
 }
 
 void MainWindow::OnVerifyFileStart(std::int32_t index, std::int32_t total) {

@@ -84,11 +84,10 @@ unsigned MainWindow::HashThreadCount() const { return verify::HashThreadsFor(bas
 
 void MainWindow::EnterRunningState(std::u16string_view statusText) {
   isRunning = true;
-  ResetEvent(cancelEvent.get());
   SetRunMenuState(true);
   SetTitleSuffix(u" - " + std::u16string(statusText));
   SetStatusText(0, statusText);
-  workerChannel = WorkerChannel::Create(window, cancelEvent.get());
+  workerChannel = WorkerChannel::Create(window);
 }
 
 void MainWindow::LeaveFailedStart() {

@@ -4,8 +4,10 @@
 // Payloads: a message that carries data passes one heap block in lParam,
 // allocated with `new` by the sender. The window releases it exactly once,
 // after its handler (a ByteProgress as soon as it is read); when the post
-// fails the sender releases it. Blocks still queued when the window closes
-// are released by ReleaseWorkerPayload while the queue is drained.
+// fails the sender releases it. A worker's messages come as events of its
+// WorkerChannel (the same ids and payloads, see WM_WORKER_EVENTS); the
+// channel releases the blocks of events never handled. Blocks of messages
+// still queued when the window closes are released while the queue is drained.
 #pragma once
 
 #include <windows.h>
@@ -66,7 +68,7 @@ inline constexpr UINT WM_MAKE_FILE_START = WM_USER + 6;
 // WM_VERIFY_FILE_START and both its byte counts as WM_VERIFY_FILE_PROGRESS.
 inline constexpr UINT WM_REPAIR_COPY_START = WM_USER + 7;
 inline constexpr UINT WM_REPAIR_RESULT = WM_USER + 8;
-// Every message a worker posts with a payload lies from the first to the last.
+// Every worker message with a payload lies from the first to the last.
 inline constexpr UINT kFirstWorkerMessage = WM_VERIFY_FILE_START;
 inline constexpr UINT kLastWorkerMessage = WM_REPAIR_RESULT;
 // wParam: the number of files, kDoneCancelled, or kDoneFailed when the list
@@ -85,6 +87,8 @@ inline constexpr UINT WM_REPAIR_DONE = WM_USER + 11;
 inline constexpr UINT WM_REPAIR_PACK_OPENED = WM_USER + 12;
 inline constexpr std::int32_t kPackOpened = 0;
 inline constexpr std::int32_t kPackNotOpened = 1;
+// Events wait in the worker's channel: handle them (no payload).
+inline constexpr UINT WM_WORKER_EVENTS = WM_USER + 13;
 
 struct FileStartInfo {
   std::int32_t index = 0;  // 0-based

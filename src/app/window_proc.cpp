@@ -31,9 +31,14 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CTLCOLORSTATIC:
       return OnControlColor(message, wParam, lParam);
     case WM_TIMER:
-      ShowHeld();
+      if (!OnWorkerEventsTimer(wParam)) ShowHeld();
       return 0;
+    case WM_WORKER_EVENTS:
+      OnWorkerEvents(EventPass::kTimed);
+      return 0;
+    // A run's end comes after its last event: everything queued is shown first.
     case WM_VERIFY_DONE:
+      OnWorkerEvents(EventPass::kAll);
       OnVerifyDone(static_cast<std::int32_t>(wParam));
       return 0;
     case WM_VERIFY_FILE_START:
@@ -48,9 +53,11 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       OnRepairPackOpened(static_cast<std::int32_t>(wParam));
       return 0;
     case WM_REPAIR_DONE:
+      OnWorkerEvents(EventPass::kAll);
       OnRepairDone(static_cast<std::int32_t>(wParam));
       return 0;
     case WM_MAKE_DONE:
+      OnWorkerEvents(EventPass::kAll);
       OnMakeDone(static_cast<std::int32_t>(wParam));
       return 0;
     case WM_WATCH_CHANGES:
@@ -65,7 +72,7 @@ void MainWindow::OnCommand(WORD command) {
   switch (command) {
     case kCommandStart: StartVerify(); break;
     case kCommandCancel:
-      if (isRunning) SetEvent(cancelEvent.get());
+      if (isRunning && workerChannel) workerChannel->RequestCancel();
       break;
     case kCommandExit: SendMessageW(window, WM_CLOSE, 0, 0); break;
     case kCommandCopy: CopyResultToClipboard(); break;

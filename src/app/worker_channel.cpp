@@ -1,6 +1,9 @@
 // Worker-to-window messages with back-pressure.
 #include "app/worker_channel.h"
 
+#include <limits>
+
+#include "app/window_messages.h"
 #include "platform/clock.h"
 
 namespace orvex::app {
@@ -10,40 +13,21 @@ constexpr std::uint64_t kReportIntervalMs = 50;
 
 }  // namespace
 
-std::shared_ptr<WorkerChannel> WorkerChannel::Create(HWND window, HANDLE cancelEvent) {
+std::shared_ptr<WorkerChannel> WorkerChannel::Create(HWND window) {
   std::shared_ptr<WorkerChannel> channel(new WorkerChannel);
   channel->window_ = window;
-  HANDLE process = GetCurrentProcess();
-  HANDLE cancel = nullptr;
-  if (DuplicateHandle(process, cancelEvent, process, &cancel, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
-    channel->cancelEvent_.reset(cancel);
-  }
-  channel->closingEvent_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  channel->slotFreed_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  if (!channel->cancelEvent_ || !channel->closingEvent_ || !channel->slotFreed_) return nullptr;
   return channel;
 }
 
-bool WorkerChannel::CancelRequested() const noexcept {
-  return WaitForSingleObject(cancelEvent_.get(), 0) == WAIT_OBJECT_0;
-}
-
-bool WorkerChannel::TakeSlot() noexcept {
-  const HANDLE waits[] = {closingEvent_.get(), slotFreed_.get()};
-  while (!closing_) {
-    if (inFlight_.fetch_add(1) < kSlots) return true;
-    inFlight_.fetch_sub(1);
-    workerWaiting_ = true;
-    // Checked again once the wish is known, so a slot freed in between is not missed.
-    if (inFlight_.load() >= kSlots) WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    workerWaiting_ = false;
+WorkerChannel::~WorkerChannel() {
+  std::vector<WorkerEvent> left;
+  (void)events_.Take(left, std::numeric_limits<std::size_t>::max());
+  for (const WorkerEvent& event : left) {
+    MSG message {};
+    message.message = event.message;
+    message.lParam = event.payload;
+    ReleaseWorkerPayload(message);
   }
-  return false;
-}
-
-void WorkerChannel::ReleaseSlot() noexcept {
-  inFlight_.fetch_sub(1);
-  if (workerWaiting_) SetEvent(slotFreed_.get());
 }
 
 bool WorkerChannel::ReportDue() noexcept {
@@ -54,14 +38,14 @@ bool WorkerChannel::ReportDue() noexcept {
   return true;
 }
 
-bool WorkerChannel::Post(UINT message, WPARAM wParam, void* payload) noexcept {
+bool WorkerChannel::Post(UINT message, WPARAM wParam) noexcept {
   if (closing_) return false;
-  return PostMessageW(window_, message, wParam, reinterpret_cast<LPARAM>(payload)) != 0;
+  return PostMessageW(window_, message, wParam, 0) != 0;
 }
 
-bool WorkerChannel::PostOrRetry(UINT message, void* payload) noexcept {
+bool WorkerChannel::WakeWindow() noexcept {
   constexpr DWORD kRetryMs = 10;
-  while (!Post(message, 0, payload)) {
+  while (!Post(WM_WORKER_EVENTS, 0)) {
     if (closing_ || !IsWindow(window_)) return false;
     Sleep(kRetryMs);
   }
@@ -71,7 +55,7 @@ bool WorkerChannel::PostOrRetry(UINT message, void* payload) noexcept {
 void WorkerChannel::PostDone(UINT message, WPARAM code) {
   // A post refused because the window began closing in the meantime must not
   // turn into a send: the closing window is waiting for this thread.
-  if (Post(message, code, nullptr) || closing_) return;
+  if (Post(message, code) || closing_) return;
   SendMessageW(window_, message, code, 0);
 }
 
@@ -101,7 +85,7 @@ bool WaitForWorker(HANDLE thread, DWORD timeoutMs) noexcept {
 
 void WorkerChannel::Close() noexcept {
   closing_ = true;
-  SetEvent(closingEvent_.get());
+  events_.Close();
 }
 
 }  // namespace orvex::app

@@ -1,16 +1,20 @@
 // The road from a worker thread to the window, shared by both ends through
 // shared_ptr so that it outlives whichever ends first.
 //
-// Back-pressure: a message queue holds a bounded number of posted messages,
-// and a worker posts far faster than the window appends lines. Every message
-// that must arrive (a file's start and its result) takes a slot before it is
-// posted; the window gives the slot back once it has handled the message. A
-// worker without a free slot waits for one, so no result is ever dropped.
-// Progress reports take no slot and are posted at most every 50 ms: when one
-// cannot be posted, or comes too soon after the last, it is dropped.
+// Events (a file's start, its result, byte progress) go into a bounded queue
+// in list order, and the window is posted one WM_WORKER_EVENTS for everything
+// queued since it last emptied the queue: under Wine a message per event
+// costs more than hashing a small file. The window handles the events as if
+// each had come as its own message (the event's message id and payload).
+//
+// Back-pressure: every event that must arrive (a file's start and its result)
+// waits for room in the queue, so no result is ever dropped. Progress reports
+// are queued at most every 50 ms and only when there is room; otherwise they
+// are dropped.
 //
 // Closing: the window calls Close() before it stops pumping messages; a
-// waiting worker wakes, and from then on nothing more is posted.
+// waiting worker wakes, and from then on nothing more is queued or posted.
+// Events never taken are released with the channel.
 #pragma once
 
 #include <windows.h>
@@ -20,75 +24,88 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "app/event_queue.h"
 #include "app/win32_handles.h"
 
 namespace orvex::app {
 
+// One event: a worker message id and its payload, as window_messages.h gives them.
+struct WorkerEvent {
+  UINT message = 0;
+  LPARAM payload = 0;
+};
+
 class WorkerChannel {
  public:
-  // Messages in flight at most; far below the queue's bound.
-  static constexpr LONG kSlots = 512;
+  // Events queued at most.
+  static constexpr std::size_t kQueuedEvents = 512;
 
-  // `cancelEvent` is the window's manual-reset event; the channel keeps its
-  // own handle to it. Null when the channel's objects cannot be created.
-  [[nodiscard]] static std::shared_ptr<WorkerChannel> Create(HWND window, HANDLE cancelEvent);
+  ~WorkerChannel();
+  WorkerChannel(const WorkerChannel&) = delete;
+  WorkerChannel& operator=(const WorkerChannel&) = delete;
 
-  // Worker side. Posts `payload` in lParam once a slot is free. False when the
-  // window is closing or the post failed; the payload is then freed.
+  // The channel of one run to `window`.
+  [[nodiscard]] static std::shared_ptr<WorkerChannel> Create(HWND window);
+
+  // Worker side. Queues `payload` once there is room. False when the window
+  // is closing; the payload is then freed, or released with the channel.
   template <typename Payload>
   bool PostReliably(UINT message, std::unique_ptr<Payload> payload) {
-    if (!TakeSlot()) return false;
-    if (!PostOrRetry(message, payload.get())) {
-      ReleaseSlot();
-      return false;
-    }
+    WorkerEvent event {message, reinterpret_cast<LPARAM>(payload.get())};
+    const EventAdded added = events_.Add(std::move(event));
+    if (added == EventAdded::kClosed) return false;
     (void)payload.release();
-    return true;
+    return added == EventAdded::kQueued || WakeWindow();
   }
   // A report that may be lost.
   template <typename Payload>
   void PostIfRoom(UINT message, const Payload& report) {
     if (!ReportDue()) return;
     auto payload = std::make_unique<Payload>(report);
-    if (Post(message, 0, payload.get())) (void)payload.release();
+    WorkerEvent event {message, reinterpret_cast<LPARAM>(payload.get())};
+    const EventAdded added = events_.TryAdd(std::move(event));
+    if (added == EventAdded::kFull || added == EventAdded::kClosed) return;
+    (void)payload.release();
+    if (added == EventAdded::kQueuedWake) (void)WakeWindow();
   }
   // The run's end: posted, or sent when the post fails; nothing once closing.
   void PostDone(UINT message, WPARAM code);
   // Why the work failed, told before PostDone with kDoneFailed.
   void SetFailure(std::u16string reason);
 
-  [[nodiscard]] bool CancelRequested() const noexcept;
+  // Window side: Cancel was chosen, or the window closes. A flag, not an
+  // event: workers ask for every file, and under Wine each wait on an event
+  // is a round trip to another process.
+  void RequestCancel() noexcept { cancelled_ = true; }
+  [[nodiscard]] bool CancelRequested() const noexcept { return cancelled_.load(); }
   [[nodiscard]] bool Closing() const noexcept { return closing_.load(); }
   // Worker side: while set, the worker may hold a temporary file (a repair's
   // copy), which it removes when the copy stops; closing waits for that.
   void SetWriting(bool writing) noexcept { writing_ = writing; }
   [[nodiscard]] bool Writing() const noexcept { return writing_.load(); }
 
-  // Window side: a slotted message has been handled.
-  void ReleaseSlot() noexcept;
+  // Window side: moves at most `most` queued events, oldest first, to `out`.
+  // True when events remain; the window then owes itself a WM_WORKER_EVENTS.
+  bool TakeEvents(std::vector<WorkerEvent>& out, std::size_t most) { return events_.Take(out, most); }
   void Close() noexcept;
   // What SetFailure told; read once the done message has arrived.
   [[nodiscard]] std::u16string Failure() const;
 
  private:
   WorkerChannel() = default;
-  bool TakeSlot() noexcept;
   bool ReportDue() noexcept;
-  // A post that fails while the window lives (its queue full of other
-  // messages) is tried again until it goes through or the window closes.
-  bool PostOrRetry(UINT message, void* payload) noexcept;
-  bool Post(UINT message, WPARAM wParam, void* payload) noexcept;
+  // Posts WM_WORKER_EVENTS. A post that fails while the window lives (its
+  // queue full of other messages) is tried again until it goes through or
+  // the window closes; false then.
+  bool WakeWindow() noexcept;
+  bool Post(UINT message, WPARAM wParam) noexcept;
 
   HWND window_ = nullptr;
-  UniqueHandle cancelEvent_;
-  UniqueHandle closingEvent_;
-  // Slots are counted here; the event wakes a worker that waits for one, and
-  // is set only when one does, so a message costs no kernel call.
-  std::atomic<LONG> inFlight_ {0};
-  std::atomic<bool> workerWaiting_ {false};
-  UniqueHandle slotFreed_;
+  EventQueue<WorkerEvent> events_ {kQueuedEvents};
   std::atomic<bool> closing_ {false};
+  std::atomic<bool> cancelled_ {false};
   std::atomic<bool> writing_ {false};
   // Progress may come from any of a run's hashing threads, one file at a time.
   std::atomic<std::uint64_t> lastReport_ {0};

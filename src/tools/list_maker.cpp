@@ -145,13 +145,12 @@ void MainWindow::StartMakeHashedList() {
 
   isRunning = true;
   collectingRunResults = false;
-  ResetEvent(cancelEvent.get());
   SetRunMenuState(true);
   SetTitleSuffix(u" - Make mode");
   SetStatusText(0, u"Make mode...");
 
   makeListPath = text::JoinToFolder(baseFolder, config::kFileListName);
-  workerChannel = WorkerChannel::Create(window, cancelEvent.get());
+  workerChannel = WorkerChannel::Create(window);
   if (workerChannel) {
     auto job = std::make_unique<MakeListJob>(
         MakeListJob {workerChannel, folder, std::move(names), makeListPath, HashThreadCount()});

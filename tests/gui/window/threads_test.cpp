@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "support/large_file.h"
 #include "support/window_text.h"
 #include "text/utf.h"
+#include "app/worker_guard.h"
 #include "verify/file_hash.h"
 #include "window/window_fixture.h"
 
@@ -143,6 +145,119 @@ TEST_F(ThreadedRunTest, ClosingStopsEveryHashingThread) {
   for (const char* name : {"big1.bin", "big2.bin", "big3.bin"}) {
     EXPECT_TRUE(NobodyReads(name)) << name << " is still read after the close";
   }
+}
+
+// Thousands of small files: the worker runs far ahead of the window, so the
+// events wait in the channel's queue, which fills, holds the worker back and
+// is emptied in passes. Every 13th file is broken.
+class ManySmallFilesTest : public ThreadedRunTest {
+ protected:
+  static constexpr int kFiles = 2000;
+
+  void SetUp() override {
+    ThreadedRunTest::SetUp();
+    std::vector<std::pair<std::string, std::string>> entries;
+    std::string broken = kAbcDigest;
+    broken[0] = 'c';
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = "f" + std::to_string(i) + ".bin";
+      folder.Write(name, "abc");
+      entries.emplace_back(name, i % 13 == 6 ? broken : kAbcDigest);
+    }
+    WriteList("Orvex_filelist.qpk", entries);
+    reached = -1;
+    release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  }
+  void TearDown() override {
+    app::workerFileHookForTests = nullptr;
+    SetEvent(release);
+    CloseHandle(release);
+    ThreadedRunTest::TearDown();
+  }
+
+  // The log's lines of files 0 to `count` - 1, one after the other.
+  static std::wstring FileLines(int count) {
+    const std::wstring digest(kAbcDigest, kAbcDigest + 64);
+    const std::wstring brokenDetail = L"  Detected a broken file.\r\n  Expected: c" + digest.substr(1) +
+                                      L"\r\n  Actual:   " + digest + L"\r\n";
+    std::wstring lines;
+    for (int i = 0; i < count; ++i) {
+      const bool broken = i % 13 == 6;
+      lines += (broken ? L"[BROKEN]    f" : L"match : f") + std::to_wstring(i) + L".bin\r\n";
+      if (broken) lines += brokenDetail;
+    }
+    return lines;
+  }
+
+  // Set by the worker before each file: the highest index begun.
+  static inline std::atomic<int> reached {-1};
+  // The worker waits before file kGateIndex until this is set.
+  static inline HANDLE release = nullptr;
+  static constexpr int kGateIndex = 1200;
+};
+
+TEST_F(ManySmallFilesTest, EveryFileReachesTheLogOnceAndInListOrder) {
+  StartWindow();
+  DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Press(IDOK)});
+  Command(201);
+  ASSERT_TRUE(WaitForRunEnd());
+  ASSERT_TRUE(watcher.WaitFor(1)) << "the warning box";
+
+  const std::wstring memo = MemoText();
+  const std::wstring lines = FileLines(kFiles);
+  const std::size_t at = memo.find(lines);
+  ASSERT_NE(at, std::wstring::npos) << "a file is missing, doubled or out of order";
+  EXPECT_EQ(memo.find(L".bin\r\n", at + lines.size()), std::wstring::npos) << "no file line after the last";
+  const int broken = (kFiles + 6) / 13;
+  EXPECT_EQ(mainWindow->summary.okCount, kFiles - broken);
+  EXPECT_EQ(mainWindow->summary.brokenCount, broken);
+  EXPECT_NE(memo.find(L"[Result] OK: " + std::to_wstring(kFiles - broken) + L"  /  Broken: " + std::to_wstring(broken) +
+                      L"  /  Not Found: 0  /  Total: " + std::to_wstring(kFiles) + L"\r\n"),
+            std::wstring::npos);
+  EXPECT_EQ(mainWindow->resultRecords.size(), static_cast<std::size_t>(kFiles) + 12 + 5 + 2 + 2);
+  EXPECT_EQ(Title(), L"File Integrity Check - ERROR");
+  EXPECT_EQ(WindowText(mainWindow->progressLabel), L"");
+}
+
+TEST_F(ManySmallFilesTest, CancelKeepsEveryFileUpToTheOneUnderWay) {
+  app::workerFileHookForTests = [](std::int32_t index) {
+    reached = index;
+    if (index == kGateIndex) WaitForSingleObject(release, 60000);
+  };
+  StartWindow();
+  Command(201);
+  ASSERT_TRUE(PumpUntil([] { return reached.load() == kGateIndex; }));
+  Command(202);
+  SetEvent(release);
+  ASSERT_TRUE(WaitForRunEnd());
+
+  const std::wstring memo = MemoText();
+  const std::wstring lines = FileLines(kGateIndex + 1);
+  EXPECT_NE(memo.find(lines), std::wstring::npos) << "every file up to the one under way, in order";
+  EXPECT_EQ(memo.find(L"f" + std::to_wstring(kGateIndex + 1) + L".bin"), std::wstring::npos) << "none after it";
+  const std::wstring ending = L"\r\nProcess canceled.\r\n";
+  EXPECT_EQ(memo.substr(memo.size() - ending.size()), ending);
+  EXPECT_EQ(mainWindow->summary.Total(), kGateIndex + 1);
+  EXPECT_EQ(Title(), L"File Integrity Check - Canceled");
+}
+
+TEST_F(ManySmallFilesTest, ClosingFreesAWorkerWaitingForRoomInTheQueue) {
+  app::workerFileHookForTests = [](std::int32_t index) { reached = index; };
+  StartWindow();
+  // Started without pumping: nothing is taken from the queue, which fills.
+  SendMessageW(mainWindow->window, WM_COMMAND, 201, 0);
+  const ULONGLONG deadline = GetTickCount64() + 60000;
+  while (reached.load() < 200 && GetTickCount64() < deadline) Sleep(10);
+  ASSERT_GE(reached.load(), 200);
+  Sleep(300);  // the worker reaches the bound and waits
+  EXPECT_LT(reached.load(), kFiles / 2) << "the queue holds the worker back";
+  HANDLE worker = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), mainWindow->workerThread.get(), GetCurrentProcess(), &worker, 0,
+                              FALSE, DUPLICATE_SAME_ACCESS));
+  EXPECT_EQ(SendMessageW(mainWindow->window, WM_CLOSE, 0, 0), 0);
+  EXPECT_FALSE(IsWindow(mainWindow->window));
+  EXPECT_EQ(WaitForSingleObject(worker, 0), WAIT_OBJECT_0) << "the worker ended within the close";
+  CloseHandle(worker);
 }
 
 }  // namespace
