@@ -115,11 +115,12 @@ TEST_F(OrderedRunTest, ByteProgressIsOnlyThatOfTheFileHandedOverNext) {
       reports.emplace_back(handedOver.load(), total);
     };
     VerifyInListOrder(list, dir.Text(), options, [&](FileResult&&) { ++handedOver; });
-    ASSERT_FALSE(reports.empty()) << "jobs " << jobs;
     for (const auto& [index, total] : reports) {
       ASSERT_LT(index, sizes.size());
       EXPECT_EQ(total, sizes[index]) << "a report while entry " << index << " was awaited; jobs " << jobs;
     }
+    // With several threads a small file may be hashed whole before its turn,
+    // so only one thread is sure to report every file.
     if (jobs == 1) {
       std::size_t reported = 0;
       for (const std::size_t size : sizes) reported += size != 0;
