@@ -1,5 +1,4 @@
 // MainWindow's window procedure: one named handler per message and command.
-#include "app/geometry.h"
 #include "app/main_window.h"
 #include "app/window_messages.h"
 
@@ -19,11 +18,12 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_CLOSE:
       return OnClose();
-    case WM_GETMINMAXINFO: {
-      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize = {kMinWindowWidth, kMinWindowHeight};
+    case WM_GETMINMAXINFO:
+      OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
-    }
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam));
       return 0;
