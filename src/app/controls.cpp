@@ -172,6 +172,7 @@ void MainWindow::SetBarsColour(COLORREF colour) {
     SetWindowTheme(bar, L" ", L" ");
     SendMessageW(bar, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(colour));
   }
+  if (colour == kBarRed) taskbar.Show(TaskbarState::kError);
 }
 
 LRESULT MainWindow::OnControlColor(UINT message, WPARAM wParam, LPARAM lParam) {

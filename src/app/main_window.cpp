@@ -169,6 +169,7 @@ LRESULT MainWindow::OnClose() {
     isRunning = false;
   }
   DrainWorkerMessages();
+  taskbar.Show(TaskbarState::kNone);
   if (window != nullptr) StorePlacement();
   (void)config::SaveAppIni(appIni);
   DestroyWindow(window);

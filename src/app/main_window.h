@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/result_records.h"
+#include "app/taskbar_progress.h"
 #include "app/win32_handles.h"
 #include "app/window_messages.h"
 #include "app/worker_channel.h"
@@ -182,6 +183,9 @@ class MainWindow {
   std::chrono::system_clock::time_point runStartTime;
   // The running or last repair's counts.
   repair::RepairCounts repairCounts;
+  // The run's progress on the taskbar button; a button is attached once the
+  // shell has made it.
+  TaskbarProgress taskbar;
   // The running worker's road to the window; null when none runs.
   std::shared_ptr<WorkerChannel> workerChannel;
   // The pack a repair will read, while a worker opens it.
@@ -226,6 +230,7 @@ class MainWindow {
   void SetBarsColour(COLORREF colour);
   void SetProgress(std::int32_t filePermille, std::int32_t totalPermille);
   void SetFileProgress(std::int32_t permille);
+  void ShowFileBar(std::int32_t permille);
   void SetLabelText(std::u16string_view text);
   // Shows every held display change at once.
   void ShowHeld();
