@@ -99,6 +99,9 @@ void MainWindow::SetFontsForDpi() {
   UniqueFont label(CreateStatusFont(dpi));
   if (label) {
     SetFont(progressLabel, label.get());
+    // The status bar made its own font at the old DPI; it takes the same
+    // status font as the label for the new one.
+    SetFont(statusBar, label.get());
     labelFont = std::move(label);
   }
 }

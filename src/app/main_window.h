@@ -223,8 +223,8 @@ class MainWindow {
   void DispatchWorkerMessage(UINT message, LPARAM payload);
   // Position 0, normal state, green on the button face.
   void ResetProgressBars();
-  // The memo's and the label's fonts made for `dpi` and handed to them; a
-  // font that cannot be made leaves the control's font as it was.
+  // The memo's, the label's and the status bar's fonts made for `dpi` and
+  // handed to them; a font that cannot be made leaves the control's as it was.
   void SetFontsForDpi();
   void SetIconsForDpi();
   void SetBarsColour(COLORREF colour);

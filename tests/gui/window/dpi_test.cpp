@@ -198,6 +198,11 @@ TEST_F(DpiTest, DpiChangeScalesAgainAndKeepsTheLog) {
   EXPECT_EQ(window.bottom, suggested.bottom);
   EXPECT_EQ(mainWindow->dpi, newDpi);
   EXPECT_EQ(FontOf(mainWindow->resultMemo).lfHeight, -At(14, newDpi));
+  NONCLIENTMETRICSW metrics {};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, newDpi));
+  EXPECT_EQ(FontOf(mainWindow->progressLabel).lfHeight, metrics.lfStatusFont.lfHeight);
+  EXPECT_EQ(FontOf(mainWindow->statusBar).lfHeight, metrics.lfStatusFont.lfHeight) << "the status bar's too";
   ExpectLayoutAt(newDpi);
   MINMAXINFO info {};
   SendMessageW(mainWindow->window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
