@@ -3,10 +3,14 @@
 // tells which). Every pixel figure is a 96-DPI figure scaled as
 // MulDiv(figure, dpi, 96); rectangles are checked within a pixel of it.
 //
-// Wine 8 differs from Windows here, and the tests allow for it:
+// Wine 8 reads the manifest's per-monitor awareness and answers
+// GetDpiForWindow, SystemParametersInfoForDpi, GetSystemMetricsForDpi and
+// LoadIconWithScaleDown as Windows does. Where it differs, the tests allow for it:
 // - Wine has one DPI for all monitors and never changes it while a program
 //   runs, so it sends no WM_DPICHANGED: the test sends the message itself, as
 //   Windows does when the window moves to a monitor of another scale.
+// - A screenshot of the test's own window shows only the desktop, so the
+//   screenshot is of Orvex.exe started as a second process.
 #include <windows.h>
 
 #include <commctrl.h>
