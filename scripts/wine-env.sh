@@ -79,6 +79,21 @@ orvex_wine_gui_prefix() {
   ) 9>"$WINEPREFIX.lock"
 }
 
+# The prefix's display scale: Wine's LogPixels, read when its server starts.
+orvex_wine_dpi() {
+  local dpi="$1" stamp="$WINEPREFIX/.orvex-dpi-$1"
+  [ -f "$stamp" ] && return 0
+  (
+    flock 9
+    if [ ! -f "$stamp" ]; then
+      "$(orvex_wine_bin)" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+        >/dev/null 2>&1
+      wineserver -w
+      touch "$stamp"
+    fi
+  ) 9>"$WINEPREFIX.lock"
+}
+
 # Start Xvfb on a display it chooses itself (parallel runs never collide)
 # unless one is already set up for us.
 orvex_xvfb() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "app/dpi.h"
 #include "app/geometry.h"
 #include "app/log_view.h"
 #include "app/main_window.h"
@@ -23,9 +24,9 @@ HWND CreateChild(const wchar_t* className, DWORD style, DWORD extendedStyle, int
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
 }
 
-HFONT CreateMemoFont(const config::UserConfig& userConfig) {
+HFONT CreateMemoFont(const config::UserConfig& userConfig, UINT dpi) {
   LOGFONTW font {};
-  font.lfHeight = -userConfig.fontSize;
+  font.lfHeight = -ScaleToDpi(userConfig.fontSize, dpi);
   font.lfCharSet = SHIFTJIS_CHARSET;
   font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
   const std::u16string_view face = FaceNameFor(userConfig.fontName);
@@ -33,12 +34,11 @@ HFONT CreateMemoFont(const config::UserConfig& userConfig) {
   return CreateFontIndirectW(&font);
 }
 
-HFONT CreateStatusFont() {
-  NONCLIENTMETRICSW metrics {};
-  metrics.cbSize = sizeof metrics;
-  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
-  return CreateFontIndirectW(&metrics.lfStatusFont);
+HFONT CreateStatusFont(UINT dpi) {
+  LOGFONTW font {};
+  return StatusFontAtDpi(dpi, font) ? CreateFontIndirectW(&font) : nullptr;
 }
+
 
 void SetFont(HWND control, HFONT font) {
   if (font != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -62,7 +62,9 @@ void Place(HWND control, const Box& box, UINT flags) {
 }  // namespace
 
 void MainWindow::CreateControls() {
-  memoFont.reset(CreateMemoFont(userConfig));
+  dpi = WindowDpi(window);
+  SetIconsForDpi();
+  memoFont.reset(CreateMemoFont(userConfig, dpi));
   resultMemo = CreateLogView(window, kResultMemoId,
                              WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY,
                              WS_EX_CLIENTEDGE, instance);
@@ -74,7 +76,7 @@ void MainWindow::CreateControls() {
   int partEdges[2] = {500, -1};
   SendMessageW(statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(partEdges));
 
-  labelFont.reset(CreateStatusFont());
+  labelFont.reset(CreateStatusFont(dpi));
   progressLabel = CreateChild(WC_STATICW, SS_NOPREFIX, 0, kProgressLabelId, window, instance);
   SetFont(progressLabel, labelFont.get());
 
@@ -88,26 +90,68 @@ void MainWindow::CreateControls() {
   LayoutControls(client.right - client.left, client.bottom - client.top);
 }
 
+void MainWindow::SetFontsForDpi() {
+  UniqueFont memo(CreateMemoFont(userConfig, dpi));
+  if (memo) {
+    SetFont(resultMemo, memo.get());
+    memoFont = std::move(memo);
+  }
+  UniqueFont label(CreateStatusFont(dpi));
+  if (label) {
+    SetFont(progressLabel, label.get());
+    // The status bar made its own font at the old DPI; it takes the same
+    // status font as the label for the new one.
+    SetFont(statusBar, label.get());
+    labelFont = std::move(label);
+  }
+}
+
+void MainWindow::SetIconsForDpi() {
+  smallIcon.reset(LoadIconAtSize(instance, kIconResource, SystemMetricAtDpi(SM_CXSMICON, dpi)));
+  largeIcon.reset(LoadIconAtSize(instance, kIconResource, SystemMetricAtDpi(SM_CXICON, dpi)));
+  // Without an icon of its own the window shows its class's.
+  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.get()));
+  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon.get()));
+}
+
+void MainWindow::OnDpiChanged(UINT newDpi, const RECT& suggested) {
+  dpi = newDpi != 0 ? newDpi : kBaseDpi;
+  SetFontsForDpi();
+  SetIconsForDpi();
+  SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The size may be the same while the bars and gaps are not.
+  RECT client {};
+  GetClientRect(window, &client);
+  LayoutControls(client.right - client.left, client.bottom - client.top);
+}
+
+void MainWindow::OnGetMinMaxInfo(MINMAXINFO& info) const {
+  info.ptMinTrackSize = {ScaleToDpi(kMinWindowWidth, dpi), ScaleToDpi(kMinWindowHeight, dpi)};
+}
+
 void MainWindow::LayoutControls(int width, int height) {
   int statusHeight = 0;
   if (statusBar != nullptr) {
     SendMessageW(statusBar, WM_SIZE, 0, 0);
-    int partEdges[2] = {width - 200, -1};
-    SendMessageW(statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(partEdges));
     RECT bar {};
     GetWindowRect(statusBar, &bar);
     statusHeight = bar.bottom - bar.top;
   }
-  int lineHeight = kDefaultLineHeight;
+  int lineHeight = ScaleToDpi(kDefaultLineHeight, dpi);
   if (labelFont) {
     HDC context = GetDC(window);
     HGDIOBJ old = SelectObject(context, labelFont.get());
     TEXTMETRICW metrics {};
-    if (GetTextMetricsW(context, &metrics)) lineHeight = metrics.tmHeight + 2;
+    if (GetTextMetricsW(context, &metrics)) lineHeight = metrics.tmHeight + ScaleToDpi(kLineSpacing, dpi);
     SelectObject(context, old);
     ReleaseDC(window, context);
   }
-  const ControlLayout layout = LayoutFor(width, height, statusHeight, lineHeight);
+  const ControlLayout layout = LayoutFor(width, height, statusHeight, lineHeight, dpi);
+  if (statusBar != nullptr) {
+    int partEdges[2] = {layout.statusPartEdge, -1};
+    SendMessageW(statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(partEdges));
+  }
   constexpr UINT kShown = SWP_NOZORDER | SWP_SHOWWINDOW;
   Place(totalProgressBar, layout.totalBar, kShown);
   Place(fileProgressBar, layout.fileBar, kShown);
@@ -131,6 +175,7 @@ void MainWindow::SetBarsColour(COLORREF colour) {
     SetWindowTheme(bar, L" ", L" ");
     SendMessageW(bar, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(colour));
   }
+  if (colour == kBarRed) taskbar.Show(TaskbarState::kError);
 }
 
 LRESULT MainWindow::OnControlColor(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -48,7 +48,13 @@ void MainWindow::SetLabelText(std::u16string_view text) {
 }
 
 void MainWindow::SetFileProgress(std::int32_t permille) {
-  HoldOrShow(holding_, held_.fileBar, permille, [&](std::int32_t value) { ShowBar(fileProgressBar, value); });
+  HoldOrShow(holding_, held_.fileBar, permille, [&](std::int32_t value) { ShowFileBar(value); });
+}
+
+// The upper bar, and the taskbar button with it.
+void MainWindow::ShowFileBar(std::int32_t permille) {
+  ShowBar(fileProgressBar, permille);
+  taskbar.ShowValue(permille);
 }
 
 void MainWindow::SetProgress(std::int32_t filePermille, std::int32_t totalPermille) {
@@ -64,7 +70,7 @@ void MainWindow::ShowHeld() {
   lastShown_ = platform::TickMilliseconds();
   HeldDisplay held = std::exchange(held_, {});
   if (!held.log.empty()) InsertAtMemoEnd(held.log);
-  if (held.fileBar) ShowBar(fileProgressBar, *held.fileBar);
+  if (held.fileBar) ShowFileBar(*held.fileBar);
   if (held.totalBar) ShowBar(totalProgressBar, *held.totalBar);
   if (held.label) SetWindowTextW(progressLabel, Wide(*held.label));
   for (int part = 0; part < 2; ++part) {

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include "app/dpi.h"
 #include "app/fixed_texts.h"
 #include "app/geometry.h"
 #include "app/message_box.h"
@@ -19,7 +20,6 @@ namespace {
 
 using platform::win32::Wide;
 
-constexpr int kIconResource = 100;
 constexpr DWORD kWorkerCloseWaitMs = 5000;
 
 // The program's own file, however deep it lies: a buffer that the name
@@ -111,8 +111,12 @@ bool MainWindow::CreateMainWindow(HINSTANCE moduleInstance, int showCommand) {
   const std::u16string title = Text(config::text_place::kWindowTitle);
   RECT workArea {};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+  // The stored size is a 96-DPI figure: it opens at the scale of the monitor
+  // it opens on (the primary one when centred).
+  const bool centred = appIni.x == -1 || appIni.y == -1;
+  dpi = DpiAtPoint(centred ? POINT {workArea.left, workArea.top} : POINT {appIni.x, appIni.y});
   const Box box = PlaceWindow(appIni.x, appIni.y, appIni.width, appIni.height,
-                              {workArea.left, workArea.top, workArea.right, workArea.bottom});
+                              {workArea.left, workArea.top, workArea.right, workArea.bottom}, dpi);
   std::u16string className(kWindowClassName);
   window = CreateWindowExW(0, Wide(className), Wide(title), WS_OVERLAPPEDWINDOW, box.x, box.y, box.width, box.height,
                            nullptr, nullptr, moduleInstance, this);
@@ -165,6 +169,7 @@ LRESULT MainWindow::OnClose() {
     isRunning = false;
   }
   DrainWorkerMessages();
+  taskbar.Show(TaskbarState::kNone);
   if (window != nullptr) StorePlacement();
   (void)config::SaveAppIni(appIni);
   DestroyWindow(window);
@@ -186,8 +191,9 @@ void MainWindow::StorePlacement() {
   appIni.maximized = placement.showCmd == SW_SHOWMAXIMIZED;
   appIni.x = normal.left;
   appIni.y = normal.top;
-  appIni.width = normal.right - normal.left;
-  appIni.height = normal.bottom - normal.top;
+  // Kept as the size at 100 %, so that it opens alike at any scale.
+  appIni.width = ScaleFromDpi(normal.right - normal.left, dpi);
+  appIni.height = ScaleFromDpi(normal.bottom - normal.top, dpi);
 }
 
 }  // namespace orvex::app

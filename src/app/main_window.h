@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/result_records.h"
+#include "app/taskbar_progress.h"
 #include "app/win32_handles.h"
 #include "app/window_messages.h"
 #include "app/worker_channel.h"
@@ -65,6 +66,11 @@ class MainWindow {
   // Controls and layout.
   void CreateControls();
   void LayoutControls(int width, int height);
+  // WM_DPICHANGED: the window takes the suggested rectangle, fonts and icons
+  // are made anew for `newDpi` and the controls laid out again.
+  void OnDpiChanged(UINT newDpi, const RECT& suggested);
+  // WM_GETMINMAXINFO: the minimum tracking size at the window's DPI.
+  void OnGetMinMaxInfo(MINMAXINFO& info) const;
   // WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC: the memo's and the label's colours.
   LRESULT OnControlColor(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -146,6 +152,11 @@ class MainWindow {
   UniqueFont labelFont;
   UniqueBrush memoBrush;
   UniqueBrush labelBrush;
+  // The window's DPI: every pixel figure of the layout is a 96-DPI figure scaled to it.
+  UINT dpi = 96;
+  // The window's own icons at its DPI (the class's stay at the system's).
+  UniqueIcon smallIcon;
+  UniqueIcon largeIcon;
   std::uint64_t runStartTick = 0;
   std::int32_t currentIndex = 0;
   std::int32_t currentTotal = 0;
@@ -172,6 +183,9 @@ class MainWindow {
   std::chrono::system_clock::time_point runStartTime;
   // The running or last repair's counts.
   repair::RepairCounts repairCounts;
+  // The run's progress on the taskbar button; a button is attached once the
+  // shell has made it.
+  TaskbarProgress taskbar;
   // The running worker's road to the window; null when none runs.
   std::shared_ptr<WorkerChannel> workerChannel;
   // The pack a repair will read, while a worker opens it.
@@ -209,9 +223,14 @@ class MainWindow {
   void DispatchWorkerMessage(UINT message, LPARAM payload);
   // Position 0, normal state, green on the button face.
   void ResetProgressBars();
+  // The memo's, the label's and the status bar's fonts made for `dpi` and
+  // handed to them; a font that cannot be made leaves the control's as it was.
+  void SetFontsForDpi();
+  void SetIconsForDpi();
   void SetBarsColour(COLORREF colour);
   void SetProgress(std::int32_t filePermille, std::int32_t totalPermille);
   void SetFileProgress(std::int32_t permille);
+  void ShowFileBar(std::int32_t permille);
   void SetLabelText(std::u16string_view text);
   // Shows every held display change at once.
   void ShowHeld();

@@ -95,6 +95,9 @@ void MainWindow::SetRunMenuState(bool running) {
     EnableMenuItem(toolsMenu, kCommandRepair, static_cast<UINT>(MF_BYCOMMAND | (running ? MF_GRAYED : MF_ENABLED)));
   }
   DrawMenuBar(window);
+  // The taskbar button follows the run as the menus do: a run's bar from 0,
+  // and nothing once it ends (unless its end turns the bars red).
+  taskbar.Show(running ? TaskbarState::kNormal : TaskbarState::kNone, 0);
 }
 
 void MainWindow::CheckViewItem(ViewFilter mode) {

@@ -40,6 +40,9 @@ enum Command : std::uint16_t {
   kCommandRepair = 244,
 };
 
+// The program's icon group in its resources.
+inline constexpr int kIconResource = 100;
+
 // Child control ids. The label and the lower bar share 304; nothing looks a
 // control up by its id.
 inline constexpr int kResultMemoId = 301;

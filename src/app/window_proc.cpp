@@ -1,6 +1,6 @@
 // MainWindow's window procedure: one named handler per message and command.
-#include "app/geometry.h"
 #include "app/main_window.h"
+#include "app/taskbar_progress.h"
 #include "app/window_messages.h"
 
 namespace orvex::app {
@@ -19,11 +19,12 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_CLOSE:
       return OnClose();
-    case WM_GETMINMAXINFO: {
-      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-      info->ptMinTrackSize = {kMinWindowWidth, kMinWindowHeight};
+    case WM_GETMINMAXINFO:
+      OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
-    }
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_COMMAND:
       OnCommand(LOWORD(wParam));
       return 0;
@@ -64,6 +65,10 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       OnWatchChanges(lParam);
       return 0;
     default:
+      if (message != 0 && message == TaskbarButtonCreatedMessage()) {
+        taskbar.Attach(MakeSystemTaskbarButton(hwnd));
+        return 0;
+      }
       return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
@@ -72,7 +77,10 @@ void MainWindow::OnCommand(WORD command) {
   switch (command) {
     case kCommandStart: StartVerify(); break;
     case kCommandCancel:
-      if (isRunning && workerChannel) workerChannel->RequestCancel();
+      if (isRunning && workerChannel) {
+        workerChannel->RequestCancel();
+        taskbar.Show(TaskbarState::kPaused);
+      }
       break;
     case kCommandExit: SendMessageW(window, WM_CLOSE, 0, 0); break;
     case kCommandCopy: CopyResultToClipboard(); break;

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/file.h"
+#include "platform/win32/file_in_use.h"
 #include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
 
@@ -69,9 +70,11 @@ bool InputFile::Open(const std::u16string& path) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                               nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    const DWORD code = GetLastError();
+    const DWORD code = win32::NameHolder(path, GetLastError());
     const DWORD attributes = GetFileAttributesW(win32::Wide(win32::NativePath(path)));
     const bool folder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    // Callers may read the reason as the last error.
+    SetLastError(code);
     return Failed(code, folder ? NotAFile::kFolder : NotAFile::kNone);
   }
   // Only files on disk: a device name ("NUL", "CON", "COM1") or a pipe opens

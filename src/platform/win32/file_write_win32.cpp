@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/file_write.h"
 #include "platform/system_error.h"
+#include "platform/win32/file_in_use.h"
 #include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
 #include "text/device_names.h"
@@ -379,7 +380,7 @@ bool AtomicFileWriter::Replace() {
   IO_STATUS_BLOCK io {};
   const NTSTATUS status =
       NtSetInformationFile(state.file, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
-  if (status < 0) return Failed(RtlNtStatusToDosError(status));
+  if (status < 0) return Failed(win32::NameReplaceHolder(state.Folder(), state.name, RtlNtStatusToDosError(status)));
   state.temporary = false;
   state.made.assign(state.made.size(), false);
   return true;

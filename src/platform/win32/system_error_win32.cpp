@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/system_error.h"
+#include "platform/win32/file_in_use.h"
 #include "platform/win32/wide.h"
 #include "text/utf.h"
 
@@ -10,6 +11,8 @@ namespace orvex::platform {
 std::uint32_t LastSystemError() noexcept { return GetLastError(); }
 
 std::string SystemErrorText(std::uint32_t code) {
+  // A file another program holds: the holder, where the system could tell it.
+  if (win32::IsInUseCode(code)) return win32::InUseText(code);
   wchar_t buffer[512] = {};
   // English, as every other text of the console tools; else the system's language.
   DWORD length = 0;

@@ -1,7 +1,8 @@
 // What Orvex.exe carries: icon group 100 with its four sizes, the manifest
-// asking for version 6 of the common controls, and the version information
-// in Japanese and English; and the manifests of every program declaring that
-// paths of 260 characters and more are fine.
+// asking for version 6 of the common controls and declaring per-monitor DPI
+// awareness, and the version information in Japanese and English; and the
+// manifests of every program declaring that paths of 260 characters and more
+// are fine.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -63,7 +64,9 @@ TEST_F(ProgramTest, CarriesItsIconManifestAndVersion) {
   const std::string manifest = ResourceBytes(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
   EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls"), std::string::npos);
   EXPECT_NE(manifest.find("version=\"6.0.0.0\""), std::string::npos);
-  EXPECT_EQ(manifest.find("dpiAware"), std::string::npos) << "the layout does not scale";
+  // Per-monitor aware, version 2 first, with the older forms as fall-backs.
+  EXPECT_NE(manifest.find("<ws2:dpiAwareness>PerMonitorV2, PerMonitor</ws2:dpiAwareness>"), std::string::npos);
+  EXPECT_NE(manifest.find("<ws1:dpiAware>true/pm</ws1:dpiAware>"), std::string::npos);
   FreeLibrary(module);
 }
 

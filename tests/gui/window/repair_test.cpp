@@ -15,6 +15,7 @@
 #include "pack/pack_format.h"
 #include "pack/pack_writer.h"
 #include "support/dialogs.h"
+#include "support/file_holder.h"
 #include "support/large_file.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"
@@ -177,6 +178,30 @@ TEST_F(RepairTest, UnusableCopiesAreToldAndTheRunWarns) {
   // The View filter shows the entries still failing.
   Command(232);
   EXPECT_EQ(MemoText(), L"[NOT REPAIRED] data\\b.pak\r\n  the source differs from the list\r\n");
+}
+
+// The game holds a file open: it cannot be put back, and the reason says who
+// holds it. Wine's Restart Manager names no process, so there the reason is
+// "in use by another program"; Windows names the holder.
+TEST_F(RepairTest, FileHeldOpenIsNotRepairedAndTheReasonSaysInUse) {
+  LayOutDamagedFiles();
+  folder.Write("good/data/b.pak", "abc");
+  folder.Write("good/data/sub/c.pak", "abc");
+  StartWindow();
+  std::wstring named;
+  {
+    test::HeldFile game(folder.Join("data/b.pak"));
+    ASSERT_TRUE(game.Held()) << "file_holder.exe did not start (ORVEX_FILE_HOLDER)";
+    named = L"in use by file_holder.exe (process " + std::to_wstring(game.ProcessId()) + L"): close it and try again";
+    RepairFromGoodFolder();
+  }
+  const std::wstring memo = MemoText();
+  const bool toldInUse =
+      memo.find(L"[NOT REPAIRED] data\\b.pak\r\n  cannot write: " + named + L"\r\n") != std::wstring::npos ||
+      memo.find(L"[NOT REPAIRED] data\\b.pak\r\n  cannot write: in use by another program\r\n") != std::wstring::npos;
+  EXPECT_TRUE(toldInUse) << Narrow(memo);
+  EXPECT_NE(memo.find(L"[REPAIRED]  data\\sub\\c.pak\r\n"), std::wstring::npos) << "the other file is put back";
+  EXPECT_EQ(folder.Read("data/b.pak"), "not abc") << "left as it was";
 }
 
 TEST_F(RepairTest, CancelInAnyDialogDoesNothing) {

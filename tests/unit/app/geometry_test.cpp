@@ -115,6 +115,88 @@ TEST(LayoutFor, StacksControlsUpFromTheStatusBar) {
   }
 }
 
+// The figures at 96 DPI scaled as MulDiv(value, dpi, 96) scales them.
+TEST(ScaleToDpi, RoundsHalvesAwayFromZeroAndStaysIn32Bits) {
+  struct Case {
+    std::int32_t value;
+    std::uint32_t dpi;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {14, 96, 14},   {14, 120, 18},  {14, 144, 21},  {14, 192, 28},  {2, 120, 3},    {1, 120, 1},
+      {3, 120, 4},    {200, 144, 300}, {500, 120, 625}, {300, 144, 450}, {-14, 144, -21}, {-2, 120, -3},
+      {0, 192, 0},    {2147483647, 192, 2147483647}, {-2147483647 - 1, 192, -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScaleToDpi(c.value, c.dpi), c.expected) << c.value << " at " << c.dpi;
+  }
+  EXPECT_EQ(ScaleFromDpi(1050, 144), 700);
+  EXPECT_EQ(ScaleFromDpi(1051, 144), 701) << "700.67 rounds up";
+  EXPECT_EQ(ScaleFromDpi(875, 120), 700);
+  EXPECT_EQ(ScaleFromDpi(700, 96), 700);
+  EXPECT_EQ(ScaleFromDpi(700, 0), 700) << "no DPI told: taken as is";
+}
+
+// A size stored at one scale opens at another as the same size at 100 %.
+TEST(PlaceWindow, ScalesTheStoredSizeAndItsMinimumToTheDpi) {
+  struct Case {
+    const char* name;
+    std::int32_t x, y, width, height;
+    std::uint32_t dpi;
+    Box expected;
+  };
+  const Case cases[] = {
+      {"default size at 144", 100, 100, 700, 500, 144, {100, 100, 1050, 750}},
+      {"default size at 120", 100, 100, 700, 500, 120, {100, 100, 875, 625}},
+      {"small size raised to the scaled minimum", 100, 100, 200, 100, 192, {100, 100, 1000, 600}},
+      {"centred with the scaled size", -1, -1, 700, 500, 144, {435, 145, 1050, 750}},
+      {"pulled in by the scaled size", 1500, 100, 700, 500, 144, {870, 100, 1050, 750}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PlaceWindow(c.x, c.y, c.width, c.height, kBottomTaskbar, c.dpi), c.expected);
+  }
+}
+
+// Bars, gaps, margins and the status part scale with the DPI; the status
+// bar's and the label's heights come measured at that DPI.
+TEST(LayoutFor, ScalesBarsGapsAndTheStatusPart) {
+  struct Case {
+    std::uint32_t dpi;
+    std::int32_t width, height, statusHeight, lineHeight;
+    ControlLayout expected;
+  };
+  const Case cases[] = {
+      {120, 855, 500, 25, 23,
+       {.totalBar = {3, 455, 850, 18},
+        .fileBar = {3, 435, 850, 18},
+        .label = {3, 411, 850, 23},
+        .memo = {0, 0, 855, 408},
+        .statusPartEdge = 605}},
+      {144, 1026, 600, 30, 27,
+       {.totalBar = {3, 546, 1020, 21},
+        .fileBar = {3, 522, 1020, 21},
+        .label = {3, 493, 1020, 27},
+        .memo = {0, 0, 1026, 490},
+        .statusPartEdge = 726}},
+      {192, 1368, 800, 40, 36,
+       {.totalBar = {4, 728, 1360, 28},
+        .fileBar = {4, 696, 1360, 28},
+        .label = {4, 658, 1360, 36},
+        .memo = {0, 0, 1368, 654},
+        .statusPartEdge = 968}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    const ControlLayout layout = LayoutFor(c.width, c.height, c.statusHeight, c.lineHeight, c.dpi);
+    EXPECT_EQ(layout.totalBar, c.expected.totalBar);
+    EXPECT_EQ(layout.fileBar, c.expected.fileBar);
+    EXPECT_EQ(layout.label, c.expected.label);
+    EXPECT_EQ(layout.memo, c.expected.memo);
+    EXPECT_EQ(layout.statusPartEdge, c.expected.statusPartEdge);
+  }
+}
+
 TEST(FaceNameFor, CutsAt31UnitsWithoutSplittingASurrogatePair) {
   const std::u16string thirty(30, u'a');
   const std::u16string clef = u"\U0001D11E";  // one character, two UTF-16 units
