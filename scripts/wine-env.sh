@@ -80,18 +80,14 @@ orvex_wine_gui_prefix() {
 }
 
 # The prefix's display scale: Wine's LogPixels, read when its server starts.
+# Written only when it differs from the scale the prefix was last given.
 orvex_wine_dpi() {
-  local dpi="$1" stamp="$WINEPREFIX/.orvex-dpi-$1"
-  [ -f "$stamp" ] && return 0
-  (
-    flock 9
-    if [ ! -f "$stamp" ]; then
-      "$(orvex_wine_bin)" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
-        >/dev/null 2>&1
-      wineserver -w
-      touch "$stamp"
-    fi
-  ) 9>"$WINEPREFIX.lock"
+  local dpi="$1" stamp="$WINEPREFIX/.orvex-dpi"
+  [ "$(cat "$stamp" 2>/dev/null)" = "$dpi" ] && return 0
+  "$(orvex_wine_bin)" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    >/dev/null 2>&1
+  wineserver -w
+  echo "$dpi" >"$stamp"
 }
 
 # Start Xvfb on a display it chooses itself (parallel runs never collide)

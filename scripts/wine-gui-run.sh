@@ -3,14 +3,16 @@
 # demo) under Wine on a private virtual display, then ends the prefix's
 # wineserver and the display. Usage: wine-gui-run.sh PROGRAM.exe [ARGS...]
 # The GUI prefix is not the unit tests' prefix: window tests own their
-# wineserver (named objects, window classes, the desktop) and are run one at a
-# time (CTest RESOURCE_LOCK), so they may end it. ORVEX_GUI_DPI (say 144)
-# runs it in a GUI prefix of that display scale instead.
+# wineserver (named objects, window classes, the desktop), so the tests of one
+# prefix run one at a time (a CTest RESOURCE_LOCK named for it) and may end it.
+# ORVEX_GUI_PREFIX_NAME gives a test a second GUI prefix, so that it runs
+# beside the tests of the first; ORVEX_GUI_DPI (say 144) sets the prefix's
+# display scale for the run.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/wine-env.sh"
-if [ -n "${ORVEX_GUI_DPI:-}" ] && [ "$ORVEX_GUI_DPI" != 96 ]; then
-  export ORVEX_GUI_WINEPREFIX="${ORVEX_GUI_WINEPREFIX:-$WINEPREFIX-gui}-dpi$ORVEX_GUI_DPI"
+if [ -n "${ORVEX_GUI_PREFIX_NAME:-}" ]; then
+  export ORVEX_GUI_WINEPREFIX="${ORVEX_GUI_WINEPREFIX:-$WINEPREFIX-gui}-$ORVEX_GUI_PREFIX_NAME"
 fi
 orvex_wine_gui_prefix
 [ -n "${ORVEX_GUI_DPI:-}" ] && orvex_wine_dpi "$ORVEX_GUI_DPI"
