@@ -201,11 +201,13 @@ std::string HashIntoList(const std::u16string& folder, const std::vector<std::u1
                          verify::ListLayout layout, std::u16string& failed, std::u16string& why,
                          const CliIo& io) {
   ProgressLine progress(io);
-  std::vector<std::u16string> paths;
-  if (io.errIsTerminal) {
-    for (const std::u16string& relative : files) paths.push_back(text::JoinToFolder(folder, relative));
-  }
-  progress.CountBytesOf(std::move(paths), 0);
+  progress.CountBytesOf(
+      [&folder, &files, next = std::size_t {0}](std::u16string& path) mutable {
+        if (next == files.size()) return false;
+        path = text::JoinToFolder(folder, files[next++]);
+        return true;
+      },
+      0);
   verify::FileHasher hasher;
   std::u16string text = verify::ListFileStart(layout);
   for (std::size_t i = 0; i < files.size(); ++i) {
