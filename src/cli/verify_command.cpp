@@ -177,13 +177,13 @@ std::optional<tools::ResultComparison> ReadPrevious(const std::u16string& path, 
     Fail(io, "the report " + Quoted(path) + " cannot be read: " + why);
     return std::nullopt;
   }
-  std::vector<verify::FileResult> previous;
+  tools::ResultComparison comparison;
   if (!report::ParseReportResults(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                  previous)) {
+                                  [&comparison](verify::FileResult&& result) { comparison.AddPrevious(result); })) {
     Fail(io, Quoted(path) + " is no complete report of orvex verify");
     return std::nullopt;
   }
-  return tools::ResultComparison(previous);
+  return comparison;
 }
 
 int RunVerify(const VerifyArgs& args, const CliIo& io) {

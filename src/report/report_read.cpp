@@ -73,34 +73,52 @@ bool HeaderIsWhole(const Json& report) {
          Member(report, "elapsedSeconds") != nullptr && Member(report, "elapsedSeconds")->is_number();
 }
 
-bool ParseInto(std::string_view bytes, std::vector<verify::FileResult>& results) {
-  const Json report = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (report.is_discarded() || !HeaderIsWhole(report)) return false;
+// The report is parsed with each of its files taken out as soon as it is
+// read, so that only the header and the counts stay in the parsed document.
+// A "files" element sits at depth 2 under the top object's "files" key.
+bool ParseInto(std::string_view bytes, const ReportFileSink& sink) {
+  std::string topKey;
+  bool filesWhole = true;
+  std::array<std::uint64_t, 4> seen = {};
+  std::uint64_t fileCount = 0;
+  const Json::parser_callback_t takeFiles = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if (depth == 1 && event == Json::parse_event_t::key) topKey = parsed.get<std::string>();
+    if (depth != 2 || topKey != "files" || event == Json::parse_event_t::key) return true;
+    if (event == Json::parse_event_t::object_start) return true;
+    std::size_t status = 0;
+    std::optional<verify::FileResult> result;
+    if (event == Json::parse_event_t::object_end && filesWhole) result = FileFrom(parsed, status);
+    if (!result) {
+      filesWhole = false;
+      return false;
+    }
+    ++seen[status];
+    ++fileCount;
+    sink(std::move(*result));
+    return false;
+  };
+  const Json report = Json::parse(bytes.begin(), bytes.end(), takeFiles, false);
+  if (report.is_discarded() || !filesWhole || !HeaderIsWhole(report)) return false;
   const Json* files = Member(report, "files");
   const Json* counts = Member(report, "counts");
   if (files == nullptr || !files->is_array() || counts == nullptr || !counts->is_object()) return false;
-  std::array<std::uint64_t, 4> seen = {};
-  results.reserve(files->size());
-  for (const Json& file : *files) {
-    std::size_t status = 0;
-    std::optional<verify::FileResult> result = FileFrom(file, status);
-    if (!result) return false;
-    ++seen[status];
-    results.push_back(std::move(*result));
-  }
   for (std::size_t i = 0; i < kJsonStatuses.size(); ++i) {
     const Json* count = Member(*counts, std::string(kJsonStatuses[i]).c_str());
     if (!IsCount(count) || count->get<std::uint64_t>() != seen[i]) return false;
   }
   const Json* total = Member(*counts, "total");
-  return IsCount(total) && total->get<std::uint64_t>() == results.size();
+  return IsCount(total) && total->get<std::uint64_t>() == fileCount;
 }
 
 }  // namespace
 
+bool ParseReportResults(std::string_view bytes, const ReportFileSink& sink) { return ParseInto(bytes, sink); }
+
 bool ParseReportResults(std::string_view bytes, std::vector<verify::FileResult>& results) {
   results.clear();
-  if (ParseInto(bytes, results)) return true;
+  if (ParseInto(bytes, [&results](verify::FileResult&& result) { results.push_back(std::move(result)); })) {
+    return true;
+  }
   results.clear();
   return false;
 }

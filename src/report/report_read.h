@@ -4,6 +4,7 @@
 // results.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,13 @@ namespace orvex::report {
 // unless every part of the report is present and well formed and its counts
 // agree with its files.
 [[nodiscard]] bool ParseReportResults(std::string_view bytes, std::vector<verify::FileResult>& results);
+
+using ReportFileSink = std::function<void(verify::FileResult&& result)>;
+
+// The same with each file handed to `sink` as soon as it is read, so that
+// none is held; a report found incomplete after some were handed over gives
+// false, and what `sink` got is then to be dropped.
+[[nodiscard]] bool ParseReportResults(std::string_view bytes, const ReportFileSink& sink);
 
 // The same for the report in the file at `path`; false when it cannot be read.
 [[nodiscard]] bool ReadReportResults(const std::u16string& path, std::vector<verify::FileResult>& results);

@@ -35,14 +35,19 @@ std::u16string_view CompareStatusText(const verify::FileResult& result) noexcept
 
 ResultComparison::ResultComparison(std::span<const verify::FileResult> previous) {
   earlier_.reserve(previous.size());
-  for (const verify::FileResult& result : previous) {
-    const std::u16string key = PathKey(result.relativePath);
-    Earlier earlier {text_.size(), static_cast<std::uint32_t>(result.relativePath.size()),
-                     static_cast<std::uint32_t>(key.size()), StatusIndex(result)};
-    text_ += result.relativePath;
-    text_ += key;
-    earlier_.push_back(earlier);
-  }
+  for (const verify::FileResult& result : previous) AddPrevious(result);
+}
+
+void ResultComparison::AddPrevious(const verify::FileResult& result) {
+  const std::u16string key = PathKey(result.relativePath);
+  earlier_.push_back({text_.size(), static_cast<std::uint32_t>(result.relativePath.size()),
+                      static_cast<std::uint32_t>(key.size()), StatusIndex(result)});
+  text_ += result.relativePath;
+  text_ += key;
+}
+
+void ResultComparison::IndexPrevious() {
+  if (std::exchange(indexed_, true)) return;
   byKey_.resize(earlier_.size());
   for (std::uint32_t i = 0; i < byKey_.size(); ++i) byKey_[i] = i;
   std::stable_sort(byKey_.begin(), byKey_.end(),
@@ -58,6 +63,7 @@ std::u16string_view ResultComparison::KeyOf(const Earlier& earlier) const {
 }
 
 ResultComparison::Earlier* ResultComparison::Find(std::u16string_view key) {
+  IndexPrevious();
   const auto found = std::lower_bound(byKey_.begin(), byKey_.end(), key, [this](std::uint32_t index, std::u16string_view wanted) {
     return KeyOf(earlier_[index]) < wanted;
   });

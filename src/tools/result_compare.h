@@ -31,11 +31,15 @@ inline constexpr std::u16string_view kNothingToCompare = u"[Compare] No previous
 
 // CompareLines fed the current run's results one at a time as they come. Of
 // the earlier run it keeps each path twice (as written and as matched), its
-// status and 32 bytes, with no object of its own; of the current run only the
+// status and 28 bytes, with no object of its own; of the current run only the
 // lines to show and the matching forms of the paths new in the list.
 class ResultComparison {
  public:
+  ResultComparison() = default;
   explicit ResultComparison(std::span<const verify::FileResult> previous);
+  // One result of the earlier run, in its order; all of them before the first Add.
+  void AddPrevious(const verify::FileResult& result);
+  // One result of the current run, in its order.
   void Add(const verify::FileResult& result);
   // CompareLines's lines for the results added; once.
   [[nodiscard]] std::vector<std::u16string> Finish();
@@ -52,10 +56,13 @@ class ResultComparison {
   [[nodiscard]] std::u16string_view KeyOf(const Earlier& earlier) const;
   // The first earlier record with `key`, if any.
   [[nodiscard]] Earlier* Find(std::u16string_view key);
+  // byKey_ made up to date once the earlier run is in.
+  void IndexPrevious();
 
   std::u16string text_;
   std::vector<Earlier> earlier_;        // the earlier run's order
   std::vector<std::uint32_t> byKey_;   // earlier_ indices ordered by key, equal keys in run order
+  bool indexed_ = false;
   std::unordered_set<std::u16string> addedKeys_;
   std::vector<std::u16string> changed_;
   std::vector<std::u16string> added_;
