@@ -130,4 +130,10 @@ bool ReadReportResults(const std::u16string& path, std::vector<verify::FileResul
   return ParseReportResults(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), results);
 }
 
+bool ReadReportResults(const std::u16string& path, const ReportFileSink& sink) {
+  std::vector<std::uint8_t> bytes;
+  if (!platform::ReadWholeFile(path, bytes)) return false;
+  return ParseReportResults(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), sink);
+}
+
 }  // namespace orvex::report

@@ -28,5 +28,6 @@ using ReportFileSink = std::function<void(verify::FileResult&& result)>;
 
 // The same for the report in the file at `path`; false when it cannot be read.
 [[nodiscard]] bool ReadReportResults(const std::u16string& path, std::vector<verify::FileResult>& results);
+[[nodiscard]] bool ReadReportResults(const std::u16string& path, const ReportFileSink& sink);
 
 }  // namespace orvex::report

@@ -105,6 +105,35 @@ std::vector<std::u16string> ResultComparison::Finish() {
   return lines;
 }
 
+void RunOutcomes::Add(const verify::FileResult& result) {
+  starts_.push_back(paths_.size());
+  paths_ += result.relativePath;
+  statuses_.push_back(StatusIndex(result));
+}
+
+void RunOutcomes::Clear() noexcept {
+  paths_.clear();
+  starts_.clear();
+  statuses_.clear();
+}
+
+verify::FileResult RunOutcomes::At(std::size_t index) const {
+  const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : paths_.size();
+  verify::FileResult result;
+  result.relativePath = paths_.substr(starts_[index], end - starts_[index]);
+  result.exists = statuses_[index] != 2;
+  result.match = statuses_[index] == 0;
+  result.readThrough = result.exists;
+  return result;
+}
+
+std::vector<std::u16string> CompareLines(const RunOutcomes& previous, const RunOutcomes& current) {
+  ResultComparison comparison;
+  for (std::size_t i = 0; i < previous.Size(); ++i) comparison.AddPrevious(previous.At(i));
+  for (std::size_t i = 0; i < current.Size(); ++i) comparison.Add(current.At(i));
+  return comparison.Finish();
+}
+
 std::vector<std::u16string> CompareLines(std::span<const verify::FileResult> previous,
                                          std::span<const verify::FileResult> current) {
   ResultComparison comparison(previous);

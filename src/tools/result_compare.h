@@ -29,6 +29,27 @@ inline constexpr std::u16string_view kNothingToCompare = u"[Compare] No previous
 [[nodiscard]] std::vector<std::u16string> CompareLines(std::span<const verify::FileResult> previous,
                                                        std::span<const verify::FileResult> current);
 
+// A run's files as a comparison needs them: each path with its status, the
+// paths in one buffer (2 bytes a character and 9 bytes a file, no object of
+// its own).
+class RunOutcomes {
+ public:
+  void Add(const verify::FileResult& result);
+  void Clear() noexcept;
+  [[nodiscard]] bool Empty() const noexcept { return starts_.empty(); }
+  [[nodiscard]] std::size_t Size() const noexcept { return starts_.size(); }
+  // File `index` with its path and its status, nothing else.
+  [[nodiscard]] verify::FileResult At(std::size_t index) const;
+
+ private:
+  std::u16string paths_;
+  std::vector<std::size_t> starts_;  // where each path begins in paths_; it ends where the next begins
+  std::vector<std::uint8_t> statuses_;
+};
+
+// CompareLines over two runs kept as outcomes.
+[[nodiscard]] std::vector<std::u16string> CompareLines(const RunOutcomes& previous, const RunOutcomes& current);
+
 // CompareLines fed the current run's results one at a time as they come. Of
 // the earlier run it keeps each path twice (as written and as matched), its
 // status and 28 bytes, with no object of its own; of the current run only the
