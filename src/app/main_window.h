@@ -156,7 +156,7 @@ class MainWindow {
   bool logLimitWarned = false;
   verify::VerifySummary summary;
   ViewFilter viewFilter = ViewFilter::kAll;
-  std::vector<ResultRecord> resultRecords;
+  ResultRecords resultRecords;
   UniqueHandle watchThread;
   std::u16string watchFolder;
   std::u16string makeListPath;  // where the running or last list maker writes

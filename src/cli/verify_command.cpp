@@ -171,19 +171,15 @@ std::optional<select::PathFilter> ExtraFilter(const VerifyArgs& args, const CliI
 // The earlier run's results of `--compare`, ready to be compared; nothing
 // when the file cannot be read or holds no report, which is then said.
 std::optional<tools::ResultComparison> ReadPrevious(const std::u16string& path, const CliIo& io) {
-  std::vector<std::uint8_t> bytes;
-  std::string why;
-  if (!platform::ReadWholeFile(path, bytes, &why)) {
-    Fail(io, "the report " + Quoted(path) + " cannot be read: " + why);
-    return std::nullopt;
-  }
   tools::ResultComparison comparison;
-  if (!report::ParseReportResults(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                  [&comparison](verify::FileResult&& result) { comparison.AddPrevious(result); })) {
-    Fail(io, Quoted(path) + " is no complete report of orvex verify");
-    return std::nullopt;
+  std::string why;
+  switch (report::ReadReportResults(
+      path, [&comparison](verify::FileResult&& result) { comparison.AddPrevious(result); }, &why)) {
+    case report::ReportRead::kRead: return comparison;
+    case report::ReportRead::kCannotRead: Fail(io, "the report " + Quoted(path) + " cannot be read: " + why); break;
+    case report::ReportRead::kNotAReport: Fail(io, Quoted(path) + " is no complete report of orvex verify"); break;
   }
-  return comparison;
+  return std::nullopt;
 }
 
 int RunVerify(const VerifyArgs& args, const CliIo& io) {

@@ -3,7 +3,9 @@
 #include "report/report_read.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -76,7 +78,8 @@ bool HeaderIsWhole(const Json& report) {
 // The report is parsed with each of its files taken out as soon as it is
 // read, so that only the header and the counts stay in the parsed document.
 // A "files" element sits at depth 2 under the top object's "files" key.
-bool ParseInto(std::string_view bytes, const ReportFileSink& sink) {
+template <typename Iterator>
+bool ParseInto(Iterator begin, Iterator end, const ReportFileSink& sink) {
   std::string topKey;
   bool filesWhole = true;
   std::array<std::uint64_t, 4> seen = {};
@@ -97,7 +100,7 @@ bool ParseInto(std::string_view bytes, const ReportFileSink& sink) {
     sink(std::move(*result));
     return false;
   };
-  const Json report = Json::parse(bytes.begin(), bytes.end(), takeFiles, false);
+  const Json report = Json::parse(begin, end, takeFiles, false);
   if (report.is_discarded() || !filesWhole || !HeaderIsWhole(report)) return false;
   const Json* files = Member(report, "files");
   const Json* counts = Member(report, "counts");
@@ -110,13 +113,69 @@ bool ParseInto(std::string_view bytes, const ReportFileSink& sink) {
   return IsCount(total) && total->get<std::uint64_t>() == fileCount;
 }
 
+// An open file's bytes one at a time, read in pieces, as the JSON parser
+// takes them: the report is never held whole. A failed read ends the bytes
+// and is remembered.
+class FileBytes {
+ public:
+  explicit FileBytes(platform::InputFile& file) : file_(file), buffer_(kPiece) { Fill(); }
+  [[nodiscard]] bool AtEnd() const noexcept { return at_ == size_; }
+  [[nodiscard]] char Current() const noexcept { return buffer_[at_]; }
+  void Advance() {
+    if (++at_ == size_) Fill();
+  }
+  [[nodiscard]] bool Failed() const noexcept { return failed_; }
+
+ private:
+  // 64 KiB: few reads, little memory.
+  static constexpr std::size_t kPiece = 64 * 1024;
+  void Fill() {
+    at_ = size_ = 0;
+    if (!failed_ && !file_.Read(buffer_.data(), buffer_.size(), size_)) {
+      failed_ = true;
+      size_ = 0;
+    }
+  }
+
+  platform::InputFile& file_;
+  std::vector<char> buffer_;
+  std::size_t at_ = 0;
+  std::size_t size_ = 0;
+  bool failed_ = false;
+};
+
+// The iterator the JSON parser reads FileBytes through; a default one is the end.
+class FileByteIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  FileByteIterator() = default;
+  explicit FileByteIterator(FileBytes& bytes) : bytes_(&bytes) {}
+  char operator*() const noexcept { return bytes_->Current(); }
+  FileByteIterator& operator++() {
+    bytes_->Advance();
+    return *this;
+  }
+  bool operator==(const FileByteIterator& other) const noexcept { return AtEnd() == other.AtEnd(); }
+
+ private:
+  [[nodiscard]] bool AtEnd() const noexcept { return bytes_ == nullptr || bytes_->AtEnd(); }
+  FileBytes* bytes_ = nullptr;
+};
+
 }  // namespace
 
-bool ParseReportResults(std::string_view bytes, const ReportFileSink& sink) { return ParseInto(bytes, sink); }
+bool ParseReportResults(std::string_view bytes, const ReportFileSink& sink) {
+  return ParseInto(bytes.begin(), bytes.end(), sink);
+}
 
 bool ParseReportResults(std::string_view bytes, std::vector<verify::FileResult>& results) {
   results.clear();
-  if (ParseInto(bytes, [&results](verify::FileResult&& result) { results.push_back(std::move(result)); })) {
+  if (ParseReportResults(bytes, [&results](verify::FileResult&& result) { results.push_back(std::move(result)); })) {
     return true;
   }
   results.clear();
@@ -125,15 +184,27 @@ bool ParseReportResults(std::string_view bytes, std::vector<verify::FileResult>&
 
 bool ReadReportResults(const std::u16string& path, std::vector<verify::FileResult>& results) {
   results.clear();
-  std::vector<std::uint8_t> bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return false;
-  return ParseReportResults(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), results);
+  if (ReadReportResults(path, [&results](verify::FileResult&& result) { results.push_back(std::move(result)); }) ==
+      ReportRead::kRead) {
+    return true;
+  }
+  results.clear();
+  return false;
 }
 
-bool ReadReportResults(const std::u16string& path, const ReportFileSink& sink) {
-  std::vector<std::uint8_t> bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return false;
-  return ParseReportResults(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), sink);
+ReportRead ReadReportResults(const std::u16string& path, const ReportFileSink& sink, std::string* failureText) {
+  platform::InputFile file;
+  if (!file.Open(path)) {
+    if (failureText != nullptr) *failureText = file.FailureText();
+    return ReportRead::kCannotRead;
+  }
+  FileBytes bytes(file);
+  const bool whole = ParseInto(FileByteIterator(bytes), FileByteIterator(), sink);
+  if (bytes.Failed()) {
+    if (failureText != nullptr) *failureText = file.FailureText();
+    return ReportRead::kCannotRead;
+  }
+  return whole ? ReportRead::kRead : ReportRead::kNotAReport;
 }
 
 }  // namespace orvex::report

@@ -28,6 +28,13 @@ using ReportFileSink = std::function<void(verify::FileResult&& result)>;
 
 // The same for the report in the file at `path`; false when it cannot be read.
 [[nodiscard]] bool ReadReportResults(const std::u16string& path, std::vector<verify::FileResult>& results);
-[[nodiscard]] bool ReadReportResults(const std::u16string& path, const ReportFileSink& sink);
+
+enum class ReportRead { kRead, kCannotRead, kNotAReport };
+
+// The report in the file at `path`, read piece by piece and handed to `sink`
+// file by file, so that neither the file nor its results are held whole. On
+// kCannotRead `failureText`, when given, tells why.
+[[nodiscard]] ReportRead ReadReportResults(const std::u16string& path, const ReportFileSink& sink,
+                                           std::string* failureText = nullptr);
 
 }  // namespace orvex::report

@@ -14,8 +14,9 @@ namespace orvex::app {
 void MainWindow::LoadKeptResults() {
   if (keptResultsLoaded_) return;
   keptResultsLoaded_ = true;
-  if (!report::ReadReportResults(text::JoinToFolder(baseFolder, kKeptResultsName),
-                                 [this](verify::FileResult&& result) { currentResults.Add(result); })) {
+  if (report::ReadReportResults(text::JoinToFolder(baseFolder, kKeptResultsName),
+                                [this](verify::FileResult&& result) { currentResults.Add(result); }) !=
+      report::ReportRead::kRead) {
     currentResults.Clear();
   }
 }
