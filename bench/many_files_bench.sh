@@ -6,12 +6,10 @@
 # Usage: many_files_bench.sh ORVEX DATA_DIR [RUNS] [COUNTS...]
 set -euo pipefail
 orvex=$1 data=$2 runs=${3:-3}
-shift $(($# < 3 ? $# : 3))
-counts=("$@")
-[ ${#counts[@]} -eq 0 ] && counts=(300000 1000000)
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/bench_common.sh"
-source "$here/make_many_files.sh"
+source "$here/many_files_common.sh"
+many_files_counts "$@"
 trap 'rm -rf "$data"' EXIT
 
 echo "processors: $(nproc); best of $runs rounds, the tools taking turns in each"

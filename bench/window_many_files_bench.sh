@@ -9,12 +9,10 @@
 # Usage: window_many_files_bench.sh BUILD_DIR DATA_DIR [RUNS] [COUNTS...]
 set -euo pipefail
 build=$1 data=$2 runs=${3:-3}
-shift $(($# < 3 ? $# : 3))
-counts=("$@")
-[ ${#counts[@]} -eq 0 ] && counts=(300000 1000000)
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/bench_common.sh"
-source "$here/make_many_files.sh"
+source "$here/many_files_common.sh"
+many_files_counts "$@"
 scripts="$here/../scripts"
 trap 'rm -rf "$data"' EXIT
 windows_path() { printf 'Z:%s' "$(realpath -m "$1")" | tr / '\\'; }

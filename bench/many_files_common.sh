@@ -25,3 +25,11 @@ PY
 }
 
 peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+
+# The counts the script was given after its first three arguments, into
+# `counts`: 300,000 and 1,000,000 when none.
+many_files_counts() {
+  shift $(($# < 3 ? $# : 3))
+  counts=("$@")
+  if [ ${#counts[@]} -eq 0 ]; then counts=(300000 1000000); fi
+}
