@@ -11,6 +11,15 @@ bool IsBlank(char16_t c) noexcept { return c == u' ' || c == u'\t' || c == u'\u3
 bool IsHighSurrogate(char16_t c) noexcept { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) noexcept { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// A long run's log grows by an eighth at a time rather than by doubling, so
+// that it holds at most an eighth more than its text needs, at the price of a
+// few more copies of it.
+template <typename Buffer>
+void MakeRoom(Buffer& buffer, std::size_t needed) {
+  constexpr std::size_t kLeast = 4096;
+  if (needed > buffer.capacity()) buffer.reserve(needed + std::max(needed / 8, kLeast));
+}
+
 }  // namespace
 
 std::size_t LogText::LineStart(std::size_t line) const noexcept {
@@ -38,7 +47,10 @@ void LogText::IndexFrom(std::size_t line) {
   for (std::size_t p = text_.find(u'\n', lineStarts_.back()); p != std::u16string::npos;
        p = text_.find(u'\n', p + 1)) {
     // A LF at a line's start follows the previous line end's LF, not a CR.
-    if (p > lineStarts_.back() && text_[p - 1] == u'\r') lineStarts_.push_back(p + 1);
+    if (p > lineStarts_.back() && text_[p - 1] == u'\r') {
+      MakeRoom(lineStarts_, lineStarts_.size() + 1);
+      lineStarts_.push_back(p + 1);
+    }
   }
 }
 
@@ -52,6 +64,7 @@ std::size_t LogText::Replace(std::size_t start, std::size_t end, std::u16string_
   // The line of `start` is indexed again from its beginning: a CR before
   // `start` may meet a LF of the new text.
   const std::size_t line = LineOf(start);
+  MakeRoom(text_, kept + text.size());
   text_.replace(start, end - start, text);
   IndexFrom(line);
   return line;

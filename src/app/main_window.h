@@ -26,6 +26,8 @@
 #include "config/user_config.h"
 #include "pack/data_source.h"
 #include "repair/repair_text.h"
+#include "report/json_report.h"
+#include "tools/result_compare.h"
 #include "verify/hash_list.h"
 #include "verify/report_text.h"
 
@@ -139,7 +141,8 @@ class MainWindow {
   HMENU menuBar = nullptr;  // attached to `window`, which destroys it
   config::TextTable guiTexts;
   config::TextTable messageTexts;
-  verify::HashList hashList;
+  // Shared with the verify run's worker, which reads it, so it is never copied.
+  std::shared_ptr<const verify::HashList> hashList = std::make_shared<const verify::HashList>();
   config::AppIni appIni;
   config::UserConfig userConfig;
   pack::DataSource dataSource;
@@ -164,7 +167,7 @@ class MainWindow {
   bool logLimitWarned = false;
   verify::VerifySummary summary;
   ViewFilter viewFilter = ViewFilter::kAll;
-  std::vector<ResultRecord> resultRecords;
+  ResultRecords resultRecords;
   UniqueHandle watchThread;
   std::u16string watchFolder;
   std::u16string makeListPath;  // where the running or last list maker writes
@@ -174,10 +177,12 @@ class MainWindow {
   DWORD watchIntervalMs = kWatchIntervalMs;
   // The results of the last completed verify run and of the one before it.
   // The last run's come from the kept file until a run ends after start-up.
-  std::vector<verify::FileResult> currentResults;
-  std::vector<verify::FileResult> previousResults;
-  // The running verify run's results so far; they become current when it completes.
-  std::vector<verify::FileResult> runResults;
+  tools::RunOutcomes currentResults;
+  tools::RunOutcomes previousResults;
+  // The running verify run's results so far; they become current when it
+  // completes. The kept file's replacement is written as they come.
+  tools::RunOutcomes runResults;
+  std::unique_ptr<report::JsonReport> runReport;
   bool collectingRunResults = false;
   std::u16string runListPath;
   std::chrono::system_clock::time_point runStartTime;
@@ -250,6 +255,11 @@ class MainWindow {
   // Reads the kept file into currentResults the first time results are needed;
   // a damaged or foreign file gives none.
   void LoadKeptResults();
+  // A verify run begins: its results are collected, and written to the kept
+  // file's replacement as they come.
+  void CollectRunResults();
+  // One result of the run that collects them.
+  void CollectRunResult(const verify::FileResult& result);
   // A completed run: its results become current, the current ones previous,
   // and the kept file is replaced.
   void KeepRunResults(std::uint64_t elapsedMs);

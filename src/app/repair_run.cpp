@@ -219,7 +219,7 @@ void MainWindow::StartRepairRun(std::unique_ptr<RepairJob> job, const std::u16st
   collectingRunResults = false;
   repairCounts = {};
   WriteRunHeader(std::u16string(kRepairModeLog), u"[Source] " + sourcePath, listPath);
-  job->list = hashList;
+  job->list = *hashList;
   job->baseFolder = baseFolder;
   job->threads = HashThreadCount();
 
@@ -233,8 +233,8 @@ void MainWindow::StartRepairRun(std::unique_ptr<RepairJob> job, const std::u16st
 
 void MainWindow::OnRepairCopyStart(std::int32_t index) {
   SetFileProgress(0);
-  if (index < 0 || static_cast<std::size_t>(index) >= hashList.entries.size()) return;
-  const std::u16string& path = hashList.entries[static_cast<std::size_t>(index)].relativePath;
+  if (index < 0 || static_cast<std::size_t>(index) >= hashList->entries.size()) return;
+  const std::u16string& path = hashList->entries[static_cast<std::size_t>(index)].relativePath;
   SetStatusText(0, std::u16string(kRepairStatus) + u" " + path);
 }
 

@@ -3,7 +3,9 @@
 // log's size limit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +25,60 @@ enum class ViewFilter : std::int32_t { kAll = 0, kOkOnly = 1, kBrokenOnly = 2, k
 
 [[nodiscard]] bool IsShown(const ResultRecord& record, ViewFilter filter) noexcept;
 
+// The log's records in the order written, each handed out as a ResultRecord
+// but kept compactly: every text in a few large blocks, 16 bytes of place
+// and kind per record, and an OK file's line without its "match : ", so
+// that a run of many files costs little more than its paths.
+class ResultRecords {
+ public:
+  void push_back(const ResultRecord& record);
+  void clear() noexcept;
+  [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
+  [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
+  [[nodiscard]] ResultRecord operator[](std::size_t index) const;
+  [[nodiscard]] ResultRecord back() const { return (*this)[size() - 1]; }
+  [[nodiscard]] bool Shown(std::size_t index, ViewFilter filter) const noexcept;
+  // Appends record `index`'s text to `out`.
+  void AppendText(std::size_t index, std::u16string& out) const;
+
+  class Iterator {
+   public:
+    Iterator(const ResultRecords& records, std::size_t index) : records_(&records), index_(index) {}
+    ResultRecord operator*() const { return (*records_)[index_]; }
+    Iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const noexcept { return index_ == other.index_; }
+
+   private:
+    const ResultRecords* records_;
+    std::size_t index_;
+  };
+  [[nodiscard]] Iterator begin() const { return {*this, 0}; }
+  [[nodiscard]] Iterator end() const { return {*this, size()}; }
+
+ private:
+  // 1 Mi characters a block: large enough that few are needed, small enough
+  // that the last one's unused part does not matter.
+  static constexpr std::size_t kBlockChars = 1 << 20;
+  enum Kind : std::uint8_t { kInfo = 1, kOk = 2, kBroken = 4, kNotFound = 8, kOkLine = 16 };
+  struct Entry {
+    std::uint32_t block = 0;
+    std::uint32_t start = 0;
+    std::uint32_t length = 0;
+    std::uint8_t kind = 0;
+  };
+  [[nodiscard]] std::u16string_view Stored(const Entry& entry) const noexcept;
+
+  std::vector<std::u16string> blocks_;
+  std::deque<Entry> entries_;  // grows by small pieces, never by copying all of it
+};
+
 // The records shown under `filter`, each followed by CR LF, as one text, held
 // to the log's limit the way appending holds it: past the limit the warning
 // ends the text and `warned` is set.
-[[nodiscard]] std::u16string FilteredLogText(const std::vector<ResultRecord>& records, ViewFilter filter,
-                                             bool& warned);
+[[nodiscard]] std::u16string FilteredLogText(const ResultRecords& records, ViewFilter filter, bool& warned);
 
 // The log's initial text cut at every comma: an empty piece between two
 // commas stays, a comma at the very end adds no empty piece, and an empty

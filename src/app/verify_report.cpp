@@ -118,8 +118,8 @@ void MainWindow::OnVerifyFileStart(std::int32_t index, std::int32_t total) {
   SetStatusText(1, text::Ascii(std::to_string(index) + " / " + std::to_string(total)));
   currentIndex = index;
   currentTotal = total;
-  if (index < 0 || static_cast<std::size_t>(index) >= hashList.entries.size()) return;
-  currentFileName = hashList.entries[static_cast<std::size_t>(index)].relativePath;
+  if (index < 0 || static_cast<std::size_t>(index) >= hashList->entries.size()) return;
+  currentFileName = hashList->entries[static_cast<std::size_t>(index)].relativePath;
   SetLabelText(FileStartLabel(index + 1, total, currentFileName));
   SetStatusText(0, Text(place::kVerifyFileStatus) + u" " + currentFileName);
 }
@@ -135,7 +135,7 @@ void MainWindow::OnVerifyFileProgress(std::uint64_t bytesDone, std::uint64_t byt
 
 void MainWindow::OnVerifyFileResult(const verify::FileResult& result) {
   summary.Count(result);
-  if (collectingRunResults) runResults.push_back(result);
+  CollectRunResult(result);
   const std::vector<std::u16string> lines =
       verify::FileResultLines(result, Text(place::kBrokenLine), Text(place::kNotFoundLine));
   if (!result.IsOk() || appIni.showOkFiles) {
@@ -181,6 +181,7 @@ void MainWindow::ShowRunEnd(std::int32_t code, const std::u16string& failure, bo
   for (const std::u16string& line : RunFooterLines(Text(place::kVerifyDoneLog), FormatTimestamp(CurrentLocalTime()), elapsed)) AddInfoLine(line);
   if (code == kDoneFailed) {
     // What was shown stays; the run counts for nothing and says why it ended.
+    runReport.reset();
     AddInfoLine(std::u16string(kRunFailedLog) + failure);
     SetStatusText(0, u"Error");
     SetTitleSuffix(u" - ERROR");
@@ -189,7 +190,8 @@ void MainWindow::ShowRunEnd(std::int32_t code, const std::u16string& failure, bo
     return;
   }
   if (code < 0) {
-    runResults.clear();  // a cancelled run counts for nothing
+    runResults.Clear();  // a cancelled run counts for nothing
+    runReport.reset();
     SetProgress(0, 0);
     AddInfoLine(Text(place::kCancelLog));
     SetStatusText(0, Text(place::kCancelStatus));

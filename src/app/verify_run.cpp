@@ -26,18 +26,19 @@ namespace place = config::text_place;
 
 constexpr std::u16string_view kThreadCreationFailed = u"スレッドの作成に失敗しました。";
 
-// What the worker reads: its own copies, so that a worker still hashing when
-// the window has gone never touches the window's state.
+// What the worker reads: its own copies, and the list shared read-only, so
+// that a worker still hashing when the window has gone never touches the
+// window's state.
 struct VerifyJob {
   std::shared_ptr<WorkerChannel> channel;
-  verify::HashList list;
+  std::shared_ptr<const verify::HashList> list;
   std::u16string baseFolder;
   unsigned threads = 1;
 };
 
 void RunVerify(const VerifyJob& job) {
   WorkerChannel& channel = *job.channel;
-  RunListWorker(channel, WM_VERIFY_DONE, job.list, job.baseFolder, job.threads,
+  RunListWorker(channel, WM_VERIFY_DONE, *job.list, job.baseFolder, job.threads,
                 [&channel](verify::FileResult&& result, bool& failed) {
                   failed = !result.IsOk();
                   return channel.PostReliably(WM_VERIFY_FILE_RESULT,
@@ -61,7 +62,10 @@ bool MainWindow::BeginListRun(std::u16string& listPath) {
   SetLabelText(u"");
 
   listPath = config::HashListPath(baseFolder, listPathOverride, userConfig);
-  if (!verify::ParseHashList(hashList, listPath)) {
+  auto list = std::make_shared<verify::HashList>();
+  const bool read = verify::ParseHashList(*list, listPath);
+  hashList = std::move(list);
+  if (!read) {
     AppendLog(Text(place::kListErrorLog) + u"\r\n\r\n" + listPath);
     SetStatusText(0, Text(place::kListErrorStatus));
     ShowErrorBox(Text(place::kListErrorLog) + u"\r\n\r\n" + listPath);
@@ -75,7 +79,7 @@ bool MainWindow::BeginListRun(std::u16string& listPath) {
 
 void MainWindow::WriteRunHeader(std::u16string modeText, std::u16string secondLine, const std::u16string& listPath) {
   const RunHeader header {std::move(modeText), std::move(secondLine), FormatTimestamp(CurrentLocalTime()),
-                          hashList.entries.size(), appIni.iniPath, dataSource.IsPackOpen(), listPath,
+                          hashList->entries.size(), appIni.iniPath, dataSource.IsPackOpen(), listPath,
                           userConfig.fontName, userConfig.fontSize, appIni.showOkFiles};
   for (const std::u16string& line : RunHeaderLines(header)) AddInfoLine(line);
 }
@@ -94,6 +98,7 @@ void MainWindow::LeaveFailedStart() {
   workerChannel.reset();
   isRunning = false;
   collectingRunResults = false;
+  runReport.reset();
   SetRunMenuState(false);
   ShowErrorBox(kThreadCreationFailed);
 }
@@ -103,11 +108,8 @@ void MainWindow::StartVerify() {
   std::u16string listPath;
   if (!BeginListRun(listPath)) return;
   runListPath = listPath;
-  runResults.clear();
-  collectingRunResults = true;
+  CollectRunResults();
   WriteRunHeader(Text(place::kVerifyStartLog), Text(place::kVerifyCompareLog), listPath);
-  // The worker's own copy of the list is made first: a list too large to copy
-  // fails here, before the window has changed into its running state.
   auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, hashList, baseFolder, HashThreadCount()});
 
   EnterRunningState(Text(place::kVerifyStartStatus));

@@ -25,59 +25,138 @@ std::optional<unsigned> ParseJobs(const std::u16string& value) {
 
 // The window's maker lists the list it writes with no digest (a list cannot
 // hold its own): that line names no file to check.
-void DropOwnLine(const std::u16string& listPath, verify::HashList& list, std::vector<verify::ListNote>& notes) {
-  const std::u16string ownKey = platform::NameComparisonKey(text::FileNamePart(listPath));
-  const auto isOwn = [&ownKey](const std::u16string& path) { return platform::NameComparisonKey(path) == ownKey; };
-  std::erase_if(list.entries,
-                [&](const verify::HashListEntry& entry) { return entry.digest.empty() && isOwn(entry.relativePath); });
-  std::erase_if(notes, [&](const verify::ListNote& note) {
-    return note.problem == verify::LineProblem::kNoDigest && isOwn(note.detail);
-  });
+std::u16string OwnKey(const std::u16string& listPath) {
+  return platform::NameComparisonKey(text::FileNamePart(listPath));
+}
+
+bool IsOwnLine(const std::u16string& ownKey, const verify::HashListEntry& entry) {
+  return entry.digest.empty() && platform::NameComparisonKey(entry.relativePath) == ownKey;
+}
+
+bool IsOwnNote(const std::u16string& ownKey, const verify::ListNote& note) {
+  return note.problem == verify::LineProblem::kNoDigest && platform::NameComparisonKey(note.detail) == ownKey;
+}
+
+// The next entry that is not the list's own line.
+bool NextListed(verify::ListFileReader& reader, const std::u16string& ownKey, verify::HashListEntry& entry) {
+  while (reader.Next(entry)) {
+    if (!IsOwnLine(ownKey, entry)) return true;
+  }
+  return false;
 }
 
 // 20 lines show what is wrong; a list in a layout that cannot be read at all
 // (another hash's list) would otherwise print one line for each of its files.
 constexpr std::size_t kNotesShown = 20;
 
-void TellNotes(const std::string& prefix, const verify::LayoutListRead& read, const CliIo& io) {
-  std::string text;
-  for (std::size_t i = 0; i < read.notes.size() && i < kNotesShown; ++i) {
-    text += prefix + verify::ListNoteText(read.notes[i], read.layout) + "\n";
+// The notes on a list's lines: the first ones to show, and how many in all.
+struct NoteTally {
+  std::vector<verify::ListNote> shown;
+  std::size_t count = 0;
+  bool hasErrors = false;
+
+  void Add(verify::ListNote&& note) {
+    ++count;
+    hasErrors = hasErrors || note.isError;
+    if (shown.size() < kNotesShown) shown.push_back(std::move(note));
   }
-  if (read.notes.size() > kNotesShown) {
-    text += prefix + std::to_string(read.notes.size() - kNotesShown) + " more list lines like these\n";
+};
+
+void TellNotes(const std::string& prefix, const NoteTally& notes, verify::ListLayout layout, const CliIo& io) {
+  std::string text;
+  for (const verify::ListNote& note : notes.shown) text += prefix + verify::ListNoteText(note, layout) + "\n";
+  if (notes.count > notes.shown.size()) {
+    text += prefix + std::to_string(notes.count - notes.shown.size()) + " more list lines like these\n";
   }
   if (!text.empty()) io.writeErr(text);
 }
 
+void TellCannotRead(std::string_view command, const std::u16string& listPath, const std::string& why,
+                    const CliIo& io) {
+  io.writeErr(std::string(command) + ": the list " + Quoted(listPath) + " cannot be read: " + why + "\n");
+}
+
 }  // namespace
 
-bool ReadListFor(std::string_view command, const std::u16string& listPath, verify::HashList& list,
-                 const ListReadChoice& choice, const CliIo& io) {
+bool CheckListFor(std::string_view command, const std::u16string& listPath, CheckedList& list,
+                  const ListReadChoice& choice, const CliIo& io) {
   const std::string prefix = std::string(command) + ": ";
-  verify::LayoutListRead read = verify::ReadListInAnyLayout(list, listPath, choice.layout);
-  if (read.status == verify::ListRead::kCannotRead) {
-    io.writeErr(prefix + "the list " + Quoted(listPath) + " cannot be read: " + read.failureText + "\n");
+  verify::ListFileReader reader;
+  std::string why;
+  if (!reader.Open(listPath, choice.layout, why)) {
+    TellCannotRead(command, listPath, why, io);
     return false;
   }
-  DropOwnLine(listPath, list, read.notes);
+  const std::u16string ownKey = OwnKey(listPath);
+  NoteTally notes;
+  reader.SetNoteSink([&](verify::ListNote&& note) {
+    if (!IsOwnNote(ownKey, note)) notes.Add(std::move(note));
+  });
+  list = CheckedList {listPath, reader.Layout()};
+  verify::HashListEntry entry;
+  while (NextListed(reader, ownKey, entry)) ++list.entries;
+  if (reader.Failed()) {
+    TellCannotRead(command, listPath, reader.FailureText(), io);
+    return false;
+  }
+  list.readSize = reader.ReadSize();
   // Warnings about a list without one entry would only repeat that it holds none.
-  if (read.HasErrors() || !list.entries.empty()) TellNotes(prefix, read, io);
-  if (read.HasErrors()) {
-    io.writeErr(prefix + "the list " + Quoted(listPath) + " (" + std::string(verify::ListLayoutName(read.layout)) +
+  if (notes.hasErrors || list.entries != 0) TellNotes(prefix, notes, list.layout, io);
+  if (notes.hasErrors) {
+    io.writeErr(prefix + "the list " + Quoted(listPath) + " (" + std::string(verify::ListLayoutName(list.layout)) +
                 " layout) cannot be used: put right the lines above; nothing was checked\n");
     return false;
   }
-  if (list.entries.empty()) {
+  if (list.entries == 0) {
     io.writeErr(prefix + "the list " + Quoted(listPath) + " holds no entries\n");
     return false;
   }
-  if (choice.strict && !read.notes.empty()) {
+  if (choice.strict && notes.count != 0) {
     io.writeErr(prefix + "--strict: put right the lines above in the list " + Quoted(listPath) +
                 "; nothing was checked\n");
     return false;
   }
   return true;
+}
+
+bool ListEntries::Open(std::string_view command, const CheckedList& list, const CliIo& io) {
+  std::string why;
+  if (Open(list, why)) return true;
+  TellCannotRead(command, list.path, why, io);
+  return false;
+}
+
+bool ListEntries::Open(const CheckedList& list, std::string& failureText) {
+  if (!reader_.Open(list.path, list.layout, failureText)) return false;
+  path_ = list.path;
+  ownKey_ = OwnKey(list.path);
+  expected_ = list.entries;
+  given_ = 0;
+  return true;
+}
+
+bool ListEntries::Next(verify::HashListEntry& entry) {
+  if (!NextListed(reader_, ownKey_, entry)) return false;
+  ++given_;
+  return true;
+}
+
+bool ListEntries::ReadThrough(std::string_view command, const CliIo& io) const {
+  if (!reader_.Failed()) return true;
+  TellCannotRead(command, path_, reader_.FailureText(), io);
+  return false;
+}
+
+bool ReadListFor(std::string_view command, const std::u16string& listPath, CheckedList& checked,
+                 verify::HashList& list, const ListReadChoice& choice, const CliIo& io) {
+  ListEntries entries;
+  if (!CheckListFor(command, listPath, checked, choice, io) || !entries.Open(command, checked, io)) return false;
+  list.entries.clear();
+  list.entries.reserve(checked.entries);
+  list.readSize = checked.readSize;
+  verify::HashListEntry entry;
+  while (entries.Next(entry)) list.entries.push_back(std::move(entry));
+  return entries.ReadThrough(command, io);
 }
 
 CommandOption FormatOption(std::optional<verify::ListLayout>& layout) {
@@ -120,25 +199,57 @@ CommandOption JobsOption(unsigned& jobs) {
           }};
 }
 
-ListRunProgress::ListRunProgress(const verify::HashList& list, const std::u16string& baseFolder, unsigned jobs,
-                                 const CliIo& io)
-    : list_(list), line_(io) {
+ListRunProgress::ListRunProgress(const CheckedList& list, verify::EntrySource& entries,
+                                 const std::u16string& baseFolder, unsigned jobs, const CliIo& io)
+    : total_(list.entries), source_(entries, io.errIsTerminal), line_(io) {
   options_.jobs = jobs;
   // An interrupt hands nothing more over; the command then stops.
   options_.stopRequested = [] {
     return platform::InterruptFlag().load() ? verify::RunStop::kNow : verify::RunStop::kNone;
   };
   if (!io.errIsTerminal) return;
-  std::vector<std::u16string> paths;
-  paths.reserve(list.entries.size());
-  for (const verify::HashListEntry& entry : list.entries) paths.push_back(text::JoinToFolder(baseFolder, entry.relativePath));
-  line_.CountBytesOf(std::move(paths), list.readSize);
+  // The sizes are added up from a reading of the list of its own.
+  auto reader = std::make_shared<ListEntries>();
+  std::string why;
+  if (reader->Open(list, why)) {
+    line_.CountBytesOf(
+        [reader, baseFolder](std::u16string& path) {
+          verify::HashListEntry entry;
+          if (!reader->Next(entry)) return false;
+          path = text::JoinToFolder(baseFolder, entry.relativePath);
+          return true;
+        },
+        list.readSize);
+  }
   options_.counters = &counters_;
   options_.onPulse = [this] {
-    const std::size_t total = list_.entries.size();
-    line_.Counts(counters_.filesDone.load(), total, counters_.bytesHashed.load(),
-                 next_ < total ? list_.entries[next_].relativePath : std::u16string());
+    line_.Counts(counters_.filesDone.load(), total_, counters_.bytesHashed.load(), source_.Front());
   };
+}
+
+std::size_t ListRunProgress::Advance() noexcept {
+  source_.Drop();
+  return next_++;
+}
+
+bool ListRunProgress::AwaitedPaths::Next(verify::HashListEntry& entry) {
+  if (!inner_.Next(entry)) return false;
+  if (keep_) {
+    const std::lock_guard lock(mutex_);
+    paths_.push_back(entry.relativePath);
+  }
+  return true;
+}
+
+void ListRunProgress::AwaitedPaths::Drop() {
+  if (!keep_) return;
+  const std::lock_guard lock(mutex_);
+  if (!paths_.empty()) paths_.pop_front();
+}
+
+std::u16string ListRunProgress::AwaitedPaths::Front() {
+  const std::lock_guard lock(mutex_);
+  return paths_.empty() ? std::u16string() : paths_.front();
 }
 
 bool BeginJsonReport(std::string_view command, const std::u16string& target, const report::JsonRunHeader& header,

@@ -3,6 +3,8 @@
 // --json report's start.
 #pragma once
 
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "cli/progress_line.h"
 #include "report/json_report.h"
 #include "verify/hash_list.h"
+#include "verify/list_file_reader.h"
 #include "verify/list_layout.h"
 #include "verify/ordered_run.h"
 
@@ -24,13 +27,48 @@ struct ListReadChoice {
   bool strict = false;
 };
 
-// Reads the list and tells every line that was not read as it stands on
-// standard error, with its number. When the list cannot be read, holds no
-// entries or has lines that make it unusable (errors; warnings too with
-// `strict`), says so after "`command`: " and returns false. The window
-// maker's line for the list itself, which carries no digest, is left out.
-[[nodiscard]] bool ReadListFor(std::string_view command, const std::u16string& listPath, verify::HashList& list,
-                               const ListReadChoice& choice, const CliIo& io);
+// A list read through once and found usable: what reading its entries again
+// needs.
+struct CheckedList {
+  std::u16string path;
+  verify::ListLayout layout = verify::ListLayout::kOrvex;
+  std::uint64_t readSize = 0;
+  std::size_t entries = 0;
+};
+
+// Reads the list through and tells every line that was not read as it stands
+// on standard error, with its number; keeps none of its entries. When the
+// list cannot be read, holds no entries or has lines that make it unusable
+// (errors; warnings too with `strict`), says so after "`command`: " and
+// returns false. The window maker's line for the list itself, which carries
+// no digest, is left out.
+[[nodiscard]] bool CheckListFor(std::string_view command, const std::u16string& listPath, CheckedList& list,
+                                const ListReadChoice& choice, const CliIo& io);
+
+// A checked list's entries, read again one at a time as a run takes them,
+// the list's own line left out.
+class ListEntries final : public verify::EntrySource {
+ public:
+  // False, said after "`command`: ", when the list cannot be opened again.
+  [[nodiscard]] bool Open(std::string_view command, const CheckedList& list, const CliIo& io);
+  // The same without a word: false, with the reason in `failureText`.
+  [[nodiscard]] bool Open(const CheckedList& list, std::string& failureText);
+  [[nodiscard]] bool Next(verify::HashListEntry& entry) override;
+  [[nodiscard]] std::size_t Expected() const override { return given_ < expected_ ? expected_ - given_ : 0; }
+  // False, said after "`command`: ", when a read failed part-way.
+  [[nodiscard]] bool ReadThrough(std::string_view command, const CliIo& io) const;
+
+ private:
+  verify::ListFileReader reader_;
+  std::u16string path_;
+  std::u16string ownKey_;
+  std::size_t expected_ = 0;
+  std::size_t given_ = 0;
+};
+
+// CheckListFor, then the whole list read into `list`.
+[[nodiscard]] bool ReadListFor(std::string_view command, const std::u16string& listPath, CheckedList& checked,
+                               verify::HashList& list, const ListReadChoice& choice, const CliIo& io);
 
 // "--format orvex|sha256sum|bsd" into `layout`.
 [[nodiscard]] CommandOption FormatOption(std::optional<verify::ListLayout>& layout);
@@ -53,20 +91,41 @@ struct ListReadChoice {
 [[nodiscard]] CommandOption JobsOption(unsigned& jobs);
 
 // The ordered run's options over a list on `jobs` threads, with the progress
-// line fed from the run's counters when standard error is a terminal.
+// line fed from the run's counters when standard error is a terminal. The
+// run's entries are taken through Source(), which keeps the paths of those
+// taken but not yet handed over, so the line can name the one awaited.
 class ListRunProgress {
  public:
-  ListRunProgress(const verify::HashList& list, const std::u16string& baseFolder, unsigned jobs, const CliIo& io);
+  ListRunProgress(const CheckedList& list, verify::EntrySource& entries, const std::u16string& baseFolder,
+                  unsigned jobs, const CliIo& io);
   ListRunProgress(const ListRunProgress&) = delete;
   ListRunProgress& operator=(const ListRunProgress&) = delete;
 
   [[nodiscard]] const verify::OrderedRunOptions& Options() const noexcept { return options_; }
+  [[nodiscard]] verify::EntrySource& Source() noexcept { return source_; }
   [[nodiscard]] ProgressLine& Line() noexcept { return line_; }
   // A result has been handed over; returns its index in the list.
-  std::size_t Advance() noexcept { return next_++; }
+  std::size_t Advance() noexcept;
 
  private:
-  const verify::HashList& list_;
+  // Passes entries on, keeping the paths of those not yet handed over on a terminal.
+  class AwaitedPaths final : public verify::EntrySource {
+   public:
+    AwaitedPaths(verify::EntrySource& inner, bool keep) : inner_(inner), keep_(keep) {}
+    bool Next(verify::HashListEntry& entry) override;
+    std::size_t Expected() const override { return inner_.Expected(); }
+    void Drop();
+    [[nodiscard]] std::u16string Front();
+
+   private:
+    verify::EntrySource& inner_;
+    const bool keep_;
+    std::mutex mutex_;
+    std::deque<std::u16string> paths_;
+  };
+
+  const std::size_t total_;
+  AwaitedPaths source_;
   ProgressLine line_;
   verify::RunCounters counters_;
   verify::OrderedRunOptions options_;

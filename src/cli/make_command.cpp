@@ -194,32 +194,38 @@ std::u16string HashWholeFile(const std::u16string& path, verify::FileHasher& has
   return {};
 }
 
-// The list's bytes in `layout`, one line per file.
-// Empty when a file cannot be read (`failed` then names it, `why` tells why)
-// or on an interrupt.
-std::string HashIntoList(const std::u16string& folder, const std::vector<std::u16string>& files,
-                         verify::ListLayout layout, std::u16string& failed, std::u16string& why,
-                         const CliIo& io) {
+// Each file's line in `layout` written to `list` as soon as it is hashed, so
+// that no more than one line is held at a time. False when a file cannot be
+// read (`failed` then names it, `why` tells why), when the list cannot take
+// a line, or on an interrupt.
+bool HashIntoList(const std::u16string& folder, const std::vector<std::u16string>& files, verify::ListLayout layout,
+                  platform::AtomicFileWriter& list, std::u16string& failed, std::u16string& why, const CliIo& io) {
   ProgressLine progress(io);
-  std::vector<std::u16string> paths;
-  if (io.errIsTerminal) {
-    for (const std::u16string& relative : files) paths.push_back(text::JoinToFolder(folder, relative));
-  }
-  progress.CountBytesOf(std::move(paths), 0);
+  progress.CountBytesOf(
+      [&folder, &files, next = std::size_t {0}](std::u16string& path) mutable {
+        if (next == files.size()) return false;
+        path = text::JoinToFolder(folder, files[next++]);
+        return true;
+      },
+      0);
   verify::FileHasher hasher;
-  std::u16string text = verify::ListFileStart(layout);
+  const auto append = [&list](const std::u16string& text) {
+    const std::string bytes = text::Utf16ToUtf8(text);
+    return list.Append(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  };
+  if (!append(verify::ListFileStart(layout))) return false;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (platform::Interrupted()) return {};
+    if (platform::Interrupted()) return false;
     progress.FileStarted(i, files.size(), files[i]);
     const std::u16string digest =
         HashWholeFile(text::JoinToFolder(folder, files[i]), hasher, progress, io.errIsTerminal, why);
     if (digest.empty()) {
       failed = files[i];
-      return {};
+      return false;
     }
-    text += verify::ListLineText(layout, files[i], digest);
+    if (!append(verify::ListLineText(layout, files[i], digest))) return false;
   }
-  return text::Utf16ToUtf8(text);
+  return true;
 }
 
 std::string CountText(std::size_t count) {
@@ -234,19 +240,22 @@ int MakeList(const MakeArgs& args, const CliIo& io) {
   std::size_t leftOut = 0;
   if (const auto status = CheckBeforeHashing(args, listPath, *filter, files, leftOut, io)) return *status;
 
+  platform::AtomicFileWriter list;
+  const auto cannotWrite = [&] {
+    Fail(io, "cannot write the list " + Quoted(listPath) + ": " +
+                 platform::WriteFailureText(list.Obstacle(), list.FailureCode()));
+    return kExitUsage;
+  };
+  if (!list.Begin(listPath)) return cannotWrite();
   std::u16string failed, why;
-  const std::string bytes =
-      HashIntoList(args.folder, files, args.layout.value_or(verify::ListLayout::kOrvex), failed, why, io);
+  const bool hashed =
+      HashIntoList(args.folder, files, args.layout.value_or(verify::ListLayout::kOrvex), list, failed, why, io);
   if (platform::Interrupted()) return StopForInterrupt("orvex make", io);
-  if (bytes.empty()) {
+  if (!failed.empty()) {
     Fail(io, "cannot read " + Quoted(failed) + ": " + text::Utf16ToUtf8(why) + "; nothing was written");
     return kExitFilesFailed;
   }
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (!platform::WriteFileAtomically(listPath, std::span(data, bytes.size()), &why)) {
-    Fail(io, "cannot write the list " + Quoted(listPath) + ": " + text::Utf16ToUtf8(why));
-    return kExitUsage;
-  }
+  if (!hashed || !list.Commit()) return cannotWrite();
   io.writeOut(CountText(files.size()) + " listed in " + text::Utf16ToUtf8(listPath) + LeftOutText(leftOut) + "\n");
   return kExitOk;
 }

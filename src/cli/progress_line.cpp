@@ -15,11 +15,12 @@ constexpr std::size_t kUsualColumns = 80;
 
 }  // namespace
 
-void ProgressLine::CountBytesOf(std::vector<std::u16string> paths, std::uint64_t limit) {
+void ProgressLine::CountBytesOf(PathSource paths, std::uint64_t limit) {
   if (!io_.errIsTerminal) return;
   totalCounter_ = std::jthread([this, paths = std::move(paths), limit](std::stop_token stop) {
     std::uint64_t sum = 0;
-    for (const std::u16string& path : paths) {
+    std::u16string path;
+    while (paths(path)) {
       if (stop.stop_requested()) return;
       platform::FileAttributes attributes;
       if (!platform::GetAttributes(path, attributes) || attributes.isDirectory) continue;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,11 +23,14 @@ class ProgressLine {
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
-  // The bytes the run will read in all: the sizes of `paths` (each counted up
-  // to `limit` when that is not 0), added up on a thread of its own so that
-  // the run need not wait; the line shows the total, the time left with it,
-  // once known. Only on a terminal.
-  void CountBytesOf(std::vector<std::u16string> paths, std::uint64_t limit);
+  // Gives the next path to count into `path`; false after the last one.
+  using PathSource = std::function<bool(std::u16string& path)>;
+  // The bytes the run will read in all: the sizes of the files `paths` gives
+  // (each counted up to `limit` when that is not 0), added up on a thread of
+  // its own, which alone calls `paths`, so that the run need not wait; the
+  // line shows the total, the time left with it, once known. Only on a
+  // terminal.
+  void CountBytesOf(PathSource paths, std::uint64_t limit);
 
   // One file after another: the bytes of the files started before count as
   // done once the next one starts.

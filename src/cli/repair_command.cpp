@@ -140,10 +140,11 @@ struct RunTotals {
 
 // The verify run with each failed entry repaired as its result comes in, in
 // list order: the hashing threads go on with later entries meanwhile.
-RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& baseFolder,
+RunTotals VerifyAndRepair(const CheckedList& checked, const verify::HashList& list, const std::u16string& baseFolder,
                           const repair::RepairSource& source, const RepairArgs& args, OutputBuffer* out,
                           report::JsonReport* json, const CliIo& io) {
-  ListRunProgress run(list, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
+  verify::ListSource entries(list);
+  ListRunProgress run(checked, entries, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
   const std::size_t total = list.entries.size();
   const verify::ProgressCallback copyProgress = [&](std::uint64_t done, std::uint64_t size) {
     run.Line().BytesDone(done, size);
@@ -168,7 +169,7 @@ RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& ba
     run.Line().Clear();
     for (const std::u16string& line : repair::RepairLines(result.after.relativePath, result)) out->Line(line);
   };
-  verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& verified) {
+  verify::VerifyInListOrder(run.Source(), list.readSize, baseFolder, run.Options(), [&](verify::FileResult&& verified) {
     const std::size_t index = run.Advance();
     if (!verified.IsOk()) run.Line().FileStarted(index, total, verified.relativePath);
     repairer.Add(index, std::move(verified), report, copyProgress);
@@ -180,8 +181,10 @@ RunTotals VerifyAndRepair(const verify::HashList& list, const std::u16string& ba
 int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io) {
   const auto started = std::chrono::system_clock::now();
   const std::uint64_t startTicks = platform::TickMilliseconds();
+  // The repairer addresses the list's entries by their index: the whole list is kept.
+  CheckedList checked;
   verify::HashList list;
-  if (!ReadListFor(kCommand, args.listPath, list, {args.layout, false}, io)) return kExitUsage;
+  if (!ReadListFor(kCommand, args.listPath, checked, list, {args.layout, false}, io)) return kExitUsage;
   std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
   text::DropTrailingSeparators(baseFolder);
   if (!CheckBaseFolder(kCommand, baseFolder, io)) return kExitUsage;
@@ -200,7 +203,7 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   if (args.jsonTarget != u"-") out.emplace(io);
 
   const RunTotals totals =
-      VerifyAndRepair(list, baseFolder, source, args, out ? &*out : nullptr, json ? &*json : nullptr, io);
+      VerifyAndRepair(checked, list, baseFolder, source, args, out ? &*out : nullptr, json ? &*json : nullptr, io);
   if (platform::Interrupted()) return StopForInterrupt(kCommand, io);
   if (out) {
     out->Line(u"");

@@ -119,19 +119,27 @@ std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyA
 
 void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex verify: " + message + "\n"); }
 
+// What the run keeps of the results besides the counts, for the features
+// that need it; none is kept unless asked for.
+struct KeptOfResults {
+  verify::ListedNames* names = nullptr;
+  tools::ResultComparison* comparison = nullptr;
+};
+
 // The listed files' part of the run: every result printed (and reported) in
-// list order, with the progress line kept below them on a terminal.
-// Each result is also kept in `kept` when it is given.
-verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16string& baseFolder,
+// list order, with the progress line kept below them on a terminal, then
+// forgotten but for what `kept` asks.
+verify::VerifySummary VerifyListed(const CheckedList& list, ListEntries& entries, const std::u16string& baseFolder,
                                    const VerifyArgs& args, OutputBuffer* out, report::JsonReport* json,
-                                   std::vector<verify::FileResult>* kept, const CliIo& io) {
-  ListRunProgress run(list, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
+                                   const KeptOfResults& kept, const CliIo& io) {
+  ListRunProgress run(list, entries, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
   verify::VerifySummary summary;
-  verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& result) {
+  verify::VerifyInListOrder(run.Source(), list.readSize, baseFolder, run.Options(), [&](verify::FileResult&& result) {
     run.Advance();
     summary.Count(result);
     if (json != nullptr) json->AddFile(result);
-    if (kept != nullptr) kept->push_back(result);
+    if (kept.names != nullptr) kept.names->Add(result.relativePath);
+    if (kept.comparison != nullptr) kept.comparison->Add(result);
     if (out == nullptr) return;
     if (io.outIsTerminal) run.Line().Clear();
     for (const std::u16string& line :
@@ -160,28 +168,24 @@ std::optional<select::PathFilter> ExtraFilter(const VerifyArgs& args, const CliI
   return LeaveOutFilter("orvex verify", args.leaveOut, io);
 }
 
-// The earlier run's results of `--compare`; nothing when the file cannot be
-// read or holds no report, which is then said.
-std::optional<std::vector<verify::FileResult>> ReadPrevious(const std::u16string& path, const CliIo& io) {
-  std::vector<std::uint8_t> bytes;
+// The earlier run's results of `--compare`, ready to be compared; nothing
+// when the file cannot be read or holds no report, which is then said.
+std::optional<tools::ResultComparison> ReadPrevious(const std::u16string& path, const CliIo& io) {
+  tools::ResultComparison comparison;
   std::string why;
-  if (!platform::ReadWholeFile(path, bytes, &why)) {
-    Fail(io, "the report " + Quoted(path) + " cannot be read: " + why);
-    return std::nullopt;
+  switch (report::ReadReportResults(
+      path, [&comparison](verify::FileResult&& result) { comparison.AddPrevious(result); }, &why)) {
+    case report::ReportRead::kRead: return comparison;
+    case report::ReportRead::kCannotRead: Fail(io, "the report " + Quoted(path) + " cannot be read: " + why); break;
+    case report::ReportRead::kNotAReport: Fail(io, Quoted(path) + " is no complete report of orvex verify"); break;
   }
-  std::vector<verify::FileResult> previous;
-  if (!report::ParseReportResults(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                  previous)) {
-    Fail(io, Quoted(path) + " is no complete report of orvex verify");
-    return std::nullopt;
-  }
-  return previous;
+  return std::nullopt;
 }
 
 int RunVerify(const VerifyArgs& args, const CliIo& io) {
   const auto started = std::chrono::system_clock::now();
   const std::uint64_t startTicks = platform::TickMilliseconds();
-  std::optional<std::vector<verify::FileResult>> previous;
+  std::optional<tools::ResultComparison> previous;
   if (args.comparePath) {
     if (args.jsonTarget == u"-") {
       Fail(io, "--compare prints lines, which --json - leaves out");
@@ -192,10 +196,12 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   }
   const std::optional<select::PathFilter> extraFilter = ExtraFilter(args, io);
   if (!extraFilter) return kExitUsage;
-  verify::HashList list;
-  if (!ReadListFor("orvex verify", args.listPath, list, {args.layout, args.strict}, io)) return kExitUsage;
+  CheckedList list;
+  if (!CheckListFor("orvex verify", args.listPath, list, {args.layout, args.strict}, io)) return kExitUsage;
   const std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
   if (!CheckBaseFolder("orvex verify", baseFolder, io)) return kExitUsage;
+  ListEntries entries;
+  if (!entries.Open("orvex verify", list, io)) return kExitUsage;
 
   std::optional<report::JsonReport> json;
   if (args.jsonTarget) {
@@ -210,13 +216,16 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   std::optional<OutputBuffer> out;
   if (args.jsonTarget != u"-") out.emplace(io);
 
-  std::vector<verify::FileResult> current;
-  const verify::VerifySummary summary = VerifyListed(list, baseFolder, args, out ? &*out : nullptr,
-                                                     json ? &*json : nullptr, previous ? &current : nullptr, io);
+  verify::ListedNames listed;
+  const KeptOfResults kept {args.extra ? &listed : nullptr, previous ? &*previous : nullptr};
+  const verify::VerifySummary summary = VerifyListed(list, entries, baseFolder, args, out ? &*out : nullptr,
+                                                     json ? &*json : nullptr, kept, io);
   if (platform::Interrupted()) return StopForInterrupt("orvex verify", io);
+  if (!entries.ReadThrough("orvex verify", io)) return kExitUsage;
 
   std::vector<std::u16string> extra;
-  const bool extraListed = args.extra && verify::FindExtraFiles(list, baseFolder, args.listPath, extra);
+  const bool extraListed =
+      args.extra && verify::FindExtraFiles(std::move(listed), baseFolder, args.listPath, extra);
   if (args.extra && !extraListed) {
     Fail(io, "cannot read every folder below " + Quoted(baseFolder) + "; extra files are not reported");
   }
@@ -228,7 +237,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
     if (extraListed) out->Line(ExtraCountLine(extra.size(), extraLeftOut));
     if (previous) {
       out->Line(u"");
-      for (const std::u16string& line : tools::CompareLines(*previous, current)) out->Line(line);
+      for (const std::u16string& line : previous->Finish()) out->Line(line);
     }
     out->Flush();
   }

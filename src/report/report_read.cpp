@@ -3,7 +3,9 @@
 #include "report/report_read.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -73,43 +75,136 @@ bool HeaderIsWhole(const Json& report) {
          Member(report, "elapsedSeconds") != nullptr && Member(report, "elapsedSeconds")->is_number();
 }
 
-bool ParseInto(std::string_view bytes, std::vector<verify::FileResult>& results) {
-  const Json report = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
-  if (report.is_discarded() || !HeaderIsWhole(report)) return false;
+// The report is parsed with each of its files taken out as soon as it is
+// read, so that only the header and the counts stay in the parsed document.
+// A "files" element sits at depth 2 under the top object's "files" key.
+template <typename Iterator>
+bool ParseInto(Iterator begin, Iterator end, const ReportFileSink& sink) {
+  std::string topKey;
+  bool filesWhole = true;
+  std::array<std::uint64_t, 4> seen = {};
+  std::uint64_t fileCount = 0;
+  const Json::parser_callback_t takeFiles = [&](int depth, Json::parse_event_t event, Json& parsed) {
+    if (depth == 1 && event == Json::parse_event_t::key) topKey = parsed.get<std::string>();
+    if (depth != 2 || topKey != "files" || event == Json::parse_event_t::key) return true;
+    if (event == Json::parse_event_t::object_start) return true;
+    std::size_t status = 0;
+    std::optional<verify::FileResult> result;
+    if (event == Json::parse_event_t::object_end && filesWhole) result = FileFrom(parsed, status);
+    if (!result) {
+      filesWhole = false;
+      return false;
+    }
+    ++seen[status];
+    ++fileCount;
+    sink(std::move(*result));
+    return false;
+  };
+  const Json report = Json::parse(begin, end, takeFiles, false);
+  if (report.is_discarded() || !filesWhole || !HeaderIsWhole(report)) return false;
   const Json* files = Member(report, "files");
   const Json* counts = Member(report, "counts");
   if (files == nullptr || !files->is_array() || counts == nullptr || !counts->is_object()) return false;
-  std::array<std::uint64_t, 4> seen = {};
-  results.reserve(files->size());
-  for (const Json& file : *files) {
-    std::size_t status = 0;
-    std::optional<verify::FileResult> result = FileFrom(file, status);
-    if (!result) return false;
-    ++seen[status];
-    results.push_back(std::move(*result));
-  }
   for (std::size_t i = 0; i < kJsonStatuses.size(); ++i) {
     const Json* count = Member(*counts, std::string(kJsonStatuses[i]).c_str());
     if (!IsCount(count) || count->get<std::uint64_t>() != seen[i]) return false;
   }
   const Json* total = Member(*counts, "total");
-  return IsCount(total) && total->get<std::uint64_t>() == results.size();
+  return IsCount(total) && total->get<std::uint64_t>() == fileCount;
 }
+
+// An open file's bytes one at a time, read in pieces, as the JSON parser
+// takes them: the report is never held whole. A failed read ends the bytes
+// and is remembered.
+class FileBytes {
+ public:
+  explicit FileBytes(platform::InputFile& file) : file_(file), buffer_(kPiece) { Fill(); }
+  [[nodiscard]] bool AtEnd() const noexcept { return at_ == size_; }
+  [[nodiscard]] char Current() const noexcept { return buffer_[at_]; }
+  void Advance() {
+    if (++at_ == size_) Fill();
+  }
+  [[nodiscard]] bool Failed() const noexcept { return failed_; }
+
+ private:
+  // 64 KiB: few reads, little memory.
+  static constexpr std::size_t kPiece = 64 * 1024;
+  void Fill() {
+    at_ = size_ = 0;
+    if (!failed_ && !file_.Read(buffer_.data(), buffer_.size(), size_)) {
+      failed_ = true;
+      size_ = 0;
+    }
+  }
+
+  platform::InputFile& file_;
+  std::vector<char> buffer_;
+  std::size_t at_ = 0;
+  std::size_t size_ = 0;
+  bool failed_ = false;
+};
+
+// The iterator the JSON parser reads FileBytes through; a default one is the end.
+class FileByteIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  FileByteIterator() = default;
+  explicit FileByteIterator(FileBytes& bytes) : bytes_(&bytes) {}
+  char operator*() const noexcept { return bytes_->Current(); }
+  FileByteIterator& operator++() {
+    bytes_->Advance();
+    return *this;
+  }
+  bool operator==(const FileByteIterator& other) const noexcept { return AtEnd() == other.AtEnd(); }
+
+ private:
+  [[nodiscard]] bool AtEnd() const noexcept { return bytes_ == nullptr || bytes_->AtEnd(); }
+  FileBytes* bytes_ = nullptr;
+};
 
 }  // namespace
 
+bool ParseReportResults(std::string_view bytes, const ReportFileSink& sink) {
+  return ParseInto(bytes.begin(), bytes.end(), sink);
+}
+
 bool ParseReportResults(std::string_view bytes, std::vector<verify::FileResult>& results) {
   results.clear();
-  if (ParseInto(bytes, results)) return true;
+  if (ParseReportResults(bytes, [&results](verify::FileResult&& result) { results.push_back(std::move(result)); })) {
+    return true;
+  }
   results.clear();
   return false;
 }
 
 bool ReadReportResults(const std::u16string& path, std::vector<verify::FileResult>& results) {
   results.clear();
-  std::vector<std::uint8_t> bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return false;
-  return ParseReportResults(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), results);
+  if (ReadReportResults(path, [&results](verify::FileResult&& result) { results.push_back(std::move(result)); }) ==
+      ReportRead::kRead) {
+    return true;
+  }
+  results.clear();
+  return false;
+}
+
+ReportRead ReadReportResults(const std::u16string& path, const ReportFileSink& sink, std::string* failureText) {
+  platform::InputFile file;
+  if (!file.Open(path)) {
+    if (failureText != nullptr) *failureText = file.FailureText();
+    return ReportRead::kCannotRead;
+  }
+  FileBytes bytes(file);
+  const bool whole = ParseInto(FileByteIterator(bytes), FileByteIterator(), sink);
+  if (bytes.Failed()) {
+    if (failureText != nullptr) *failureText = file.FailureText();
+    return ReportRead::kCannotRead;
+  }
+  return whole ? ReportRead::kRead : ReportRead::kNotAReport;
 }
 
 }  // namespace orvex::report

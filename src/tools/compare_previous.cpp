@@ -14,30 +14,46 @@ namespace orvex::app {
 void MainWindow::LoadKeptResults() {
   if (keptResultsLoaded_) return;
   keptResultsLoaded_ = true;
-  (void)report::ReadReportResults(text::JoinToFolder(baseFolder, kKeptResultsName), currentResults);
+  if (report::ReadReportResults(text::JoinToFolder(baseFolder, kKeptResultsName),
+                                [this](verify::FileResult&& result) { currentResults.Add(result); }) !=
+      report::ReportRead::kRead) {
+    currentResults.Clear();
+  }
+}
+
+void MainWindow::CollectRunResults() {
+  runResults.Clear();
+  collectingRunResults = true;
+  // Written as the run goes and put in place in one step when it completes,
+  // so a crash never leaves half a file; a folder that cannot take it (a
+  // read-only install) leaves the comparison to the runs since start-up.
+  report::JsonRunHeader header;
+  header.listPath = runListPath;
+  header.baseFolder = baseFolder;
+  header.started = runStartTime;
+  header.readSize = hashList->readSize;
+  runReport = std::make_unique<report::JsonReport>();
+  if (!runReport->BeginFile(text::JoinToFolder(baseFolder, kKeptResultsName), header)) runReport.reset();
+}
+
+void MainWindow::CollectRunResult(const verify::FileResult& result) {
+  if (!collectingRunResults) return;
+  runResults.Add(result);
+  if (runReport) runReport->AddFile(result);
 }
 
 void MainWindow::KeepRunResults(std::uint64_t elapsedMs) {
   LoadKeptResults();
   previousResults = std::move(currentResults);
   currentResults = std::move(runResults);
-  runResults.clear();
-  // Written in one step, so a crash never leaves half a file; a folder that
-  // cannot take it (a read-only install) leaves the comparison to the runs since start-up.
-  report::JsonRunHeader header;
-  header.listPath = runListPath;
-  header.baseFolder = baseFolder;
-  header.started = runStartTime;
-  header.readSize = hashList.readSize;
-  report::JsonReport kept;
-  if (!kept.BeginFile(text::JoinToFolder(baseFolder, kKeptResultsName), header)) return;
-  for (const verify::FileResult& result : currentResults) kept.AddFile(result);
-  (void)kept.Finish(nullptr, static_cast<double>(elapsedMs) / 1000.0);
+  runResults.Clear();
+  if (runReport) (void)runReport->Finish(nullptr, static_cast<double>(elapsedMs) / 1000.0);
+  runReport.reset();
 }
 
 void MainWindow::ComparePrevious() {
   LoadKeptResults();
-  if (currentResults.empty() || previousResults.empty()) {
+  if (currentResults.Empty() || previousResults.Empty()) {
     AppendLog(tools::kNothingToCompare);
     return;
   }

@@ -2,9 +2,11 @@
 // the "[Compare]" lines that the window and the console both show.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "verify/entry_verify.h"
@@ -26,5 +28,66 @@ inline constexpr std::u16string_view kNothingToCompare = u"[Compare] No previous
 // counts once, by its first result.
 [[nodiscard]] std::vector<std::u16string> CompareLines(std::span<const verify::FileResult> previous,
                                                        std::span<const verify::FileResult> current);
+
+// A run's files as a comparison needs them: each path with its status, the
+// paths in one buffer (2 bytes a character and 9 bytes a file, no object of
+// its own).
+class RunOutcomes {
+ public:
+  void Add(const verify::FileResult& result);
+  void Clear() noexcept;
+  [[nodiscard]] bool Empty() const noexcept { return starts_.empty(); }
+  [[nodiscard]] std::size_t Size() const noexcept { return starts_.size(); }
+  // File `index` with its path and its status, nothing else.
+  [[nodiscard]] verify::FileResult At(std::size_t index) const;
+
+ private:
+  std::u16string paths_;
+  std::vector<std::size_t> starts_;  // where each path begins in paths_; it ends where the next begins
+  std::vector<std::uint8_t> statuses_;
+};
+
+// CompareLines over two runs kept as outcomes.
+[[nodiscard]] std::vector<std::u16string> CompareLines(const RunOutcomes& previous, const RunOutcomes& current);
+
+// CompareLines fed the current run's results one at a time as they come. Of
+// the earlier run it keeps each path twice (as written and as matched), its
+// status and 28 bytes, with no object of its own; of the current run only the
+// lines to show and the matching forms of the paths new in the list.
+class ResultComparison {
+ public:
+  ResultComparison() = default;
+  explicit ResultComparison(std::span<const verify::FileResult> previous);
+  // One result of the earlier run, in its order; all of them before the first Add.
+  void AddPrevious(const verify::FileResult& result);
+  // One result of the current run, in its order.
+  void Add(const verify::FileResult& result);
+  // CompareLines's lines for the results added; once.
+  [[nodiscard]] std::vector<std::u16string> Finish();
+
+ private:
+  struct Earlier {
+    std::size_t start = 0;  // its path in text_, followed by its key
+    std::uint32_t pathLength = 0;
+    std::uint32_t keyLength = 0;
+    std::uint8_t status = 0;  // in kStatuses
+    bool seen = false;        // on the first of a key's records: a current result had that key
+  };
+  [[nodiscard]] std::u16string_view PathOf(const Earlier& earlier) const;
+  [[nodiscard]] std::u16string_view KeyOf(const Earlier& earlier) const;
+  // The first earlier record with `key`, if any.
+  [[nodiscard]] Earlier* Find(std::u16string_view key);
+  // byKey_ made up to date once the earlier run is in.
+  void IndexPrevious();
+
+  std::u16string text_;
+  std::vector<Earlier> earlier_;        // the earlier run's order
+  std::vector<std::uint32_t> byKey_;   // earlier_ indices ordered by key, equal keys in run order
+  bool indexed_ = false;
+  std::unordered_set<std::u16string> addedKeys_;
+  std::vector<std::u16string> changed_;
+  std::vector<std::u16string> added_;
+  std::size_t unchanged_ = 0;
+};
 
 }  // namespace orvex::tools

@@ -6,16 +6,14 @@
 
 namespace orvex::verify {
 
-FileResult VerifyListEntry(const HashList& list, const std::u16string& baseFolder, std::size_t index,
-                           FileHasher& hasher, const ProgressCallback& callback) {
+FileResult VerifyEntry(HashListEntry entry, std::uint64_t readSize, const std::u16string& baseFolder,
+                       FileHasher& hasher, const ProgressCallback& callback) {
   FileResult result;
-  if (index >= list.entries.size()) return result;
-  const HashListEntry& entry = list.entries[index];
-  result.relativePath = entry.relativePath;
-  result.expectedDigest = entry.digest;
-
   const std::u16string fullPath = text::JoinToFolder(baseFolder, entry.relativePath);
-  FileDigest digest = hasher.Hash(fullPath, list.readSize, callback);
+  result.relativePath = std::move(entry.relativePath);
+  result.expectedDigest = std::move(entry.digest);
+
+  FileDigest digest = hasher.Hash(fullPath, readSize, callback);
   // Only a file that cannot be opened needs the question whether anything is
   // there at all; the common case costs no extra look-up.
   platform::FileAttributes attributes;
@@ -29,6 +27,12 @@ FileResult VerifyListEntry(const HashList& list, const std::u16string& baseFolde
   // empty expected digest must not make it match.
   result.match = result.readThrough && result.actualDigest == result.expectedDigest;
   return result;
+}
+
+FileResult VerifyListEntry(const HashList& list, const std::u16string& baseFolder, std::size_t index,
+                           FileHasher& hasher, const ProgressCallback& callback) {
+  if (index >= list.entries.size()) return FileResult();
+  return VerifyEntry(list.entries[index], list.readSize, baseFolder, hasher, callback);
 }
 
 }  // namespace orvex::verify

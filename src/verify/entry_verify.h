@@ -30,7 +30,12 @@ struct FileResult {
 };
 
 // The entry's path is joined to `baseFolder` unless it is a drive or network
-// path. An index outside the list gives an empty Not Found result.
+// path; with a `readSize`, only the first that many bytes are hashed.
+[[nodiscard]] FileResult VerifyEntry(HashListEntry entry, std::uint64_t readSize, const std::u16string& baseFolder,
+                                     FileHasher& hasher, const ProgressCallback& callback);
+
+// VerifyEntry of the list's entry `index`. An index outside the list gives an
+// empty Not Found result.
 [[nodiscard]] FileResult VerifyListEntry(const HashList& list, const std::u16string& baseFolder,
                                          std::size_t index, FileHasher& hasher, const ProgressCallback& callback);
 

@@ -1,9 +1,9 @@
 // Extra files: the base folder's listing less every name the list resolves to.
 #include "verify/extra_files.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 
 #include "platform/file.h"
 #include "platform/folder.h"
@@ -40,28 +40,45 @@ std::optional<std::u16string> ResolvedKey(std::u16string_view path) {
   return platform::NameComparisonKey(joined);
 }
 
-std::unordered_set<std::u16string> ListedKeys(const HashList& list) {
-  std::unordered_set<std::u16string> keys;
-  keys.reserve(list.entries.size());
-  for (const HashListEntry& entry : list.entries) {
-    if (text::IsAbsolutePath(entry.relativePath)) continue;
-    if (auto key = ResolvedKey(entry.relativePath)) keys.insert(std::move(*key));
-  }
-  return keys;
-}
-
 }  // namespace
 
-bool FindExtraFiles(const HashList& list, const std::u16string& baseFolder, const std::u16string& listPath,
+void ListedNames::Add(std::u16string_view relativePath) {
+  if (text::IsAbsolutePath(relativePath)) return;
+  const std::optional<std::u16string> key = ResolvedKey(relativePath);
+  if (!key) return;
+  starts_.push_back(keys_.size());
+  keys_ += *key;
+  keys_ += u'\0';
+}
+
+std::u16string_view ListedNames::KeyAt(std::size_t start) const {
+  return std::u16string_view(keys_).substr(start, keys_.find(u'\0', start) - start);
+}
+
+void ListedNames::Sort() {
+  std::sort(starts_.begin(), starts_.end(), [this](std::size_t a, std::size_t b) { return KeyAt(a) < KeyAt(b); });
+}
+
+bool ListedNames::Contains(std::u16string_view relativePath) const {
+  const std::optional<std::u16string> key = ResolvedKey(relativePath);
+  if (!key) return false;
+  const auto found = std::lower_bound(starts_.begin(), starts_.end(), *key,
+                                      [this](std::size_t start, const std::u16string& wanted) {
+                                        return KeyAt(start) < std::u16string_view(wanted);
+                                      });
+  return found != starts_.end() && KeyAt(*found) == *key;
+}
+
+bool FindExtraFiles(ListedNames listed, const std::u16string& baseFolder, const std::u16string& listPath,
                     std::vector<std::u16string>& extra) {
   extra.clear();
   std::vector<std::u16string> present;
   if (!platform::ListFolderRecursive(baseFolder, present)) return false;
-  const std::unordered_set<std::u16string> listed = ListedKeys(list);
+  listed.Sort();
   platform::FileIdentity listFile;
   const bool listKnown = platform::GetFileIdentity(listPath, listFile);
   for (std::u16string& relative : present) {
-    if (listed.contains(*ResolvedKey(relative))) continue;
+    if (listed.Contains(relative)) continue;
     platform::FileIdentity candidate;
     if (listKnown && platform::GetFileIdentity(text::JoinToFolder(baseFolder, relative), candidate) &&
         candidate == listFile) {

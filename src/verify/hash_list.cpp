@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "verify/list_line_stream.h"
 #include "verify/list_lines.h"
 #include "verify/orvex_list_line.h"
 
@@ -32,12 +33,25 @@ ListRead ParseInto(HashList& list, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+// Line by line from the file: no more than a line of it is held at a time.
 ListRead ReadHashList(HashList& list, const std::u16string& path) {
   list.entries.clear();
   list.readSize = 0;
-  std::vector<std::uint8_t> bytes;
-  if (!platform::ReadWholeFile(path, bytes)) return ListRead::kCannotRead;
-  return ParseInto(list, bytes);
+  try {
+    ListLineStream lines;
+    if (!lines.Open(path)) return ListRead::kCannotRead;
+    std::u16string line;
+    std::size_t number = 0;
+    while (lines.Next(line, number)) ParseLine(list, line);
+    if (lines.Failed()) {
+      list = HashList();
+      return ListRead::kCannotRead;
+    }
+  } catch (const std::bad_alloc&) {
+    list = HashList();
+    return ListRead::kCannotRead;
+  }
+  return list.entries.empty() ? ListRead::kNoEntries : ListRead::kRead;
 }
 
 bool ParseHashList(HashList& list, const std::u16string& path) { return ReadHashList(list, path) == ListRead::kRead; }

@@ -50,6 +50,8 @@ bool Fits(const ListLine& parsed) {
   return parsed.isEntry || (parsed.problem != LineProblem::kNone && parsed.problem != LineProblem::kNotAnEntry);
 }
 
+}  // namespace
+
 // Tag lines first: they may hold "=" in their names and so look like the
 // program's own entries; the GNU layout's names may hold "=" too. A "#" line
 // decides nothing: the other layouts' comment, which may hold "=".
@@ -62,6 +64,8 @@ std::optional<ListLayout> LayoutOfLine(std::u16string_view line) {
   return std::nullopt;
 }
 
+namespace {
+
 ListLayout DetectLayout(std::u16string_view text) {
   std::optional<ListLayout> found;
   ForEachListLine(text, [&found](std::u16string_view line, std::size_t) {
@@ -70,9 +74,11 @@ ListLayout DetectLayout(std::u16string_view text) {
   return found.value_or(ListLayout::kOrvex);
 }
 
-void ReadLines(std::u16string_view text, HashList& list, LayoutListRead& read) {
+}  // namespace
+
+void ReadListLine(std::u16string_view line, std::size_t number, HashList& list, LayoutListRead& read) {
   const bool strictLayout = read.layout != ListLayout::kOrvex;
-  ForEachListLine(text, [&](std::u16string_view line, std::size_t number) {
+  {
     ListLine parsed = ParseLineAs(read.layout, line, list);
     if (parsed.problem == LineProblem::kNoDigest) parsed.detail = parsed.entry.relativePath;
     if (parsed.isEntry) list.entries.push_back(std::move(parsed.entry));
@@ -87,7 +93,13 @@ void ReadLines(std::u16string_view text, HashList& list, LayoutListRead& read) {
     // file it could not hash: read, and told.
     const bool isError = strictLayout && parsed.problem != LineProblem::kNoDigest;
     read.notes.push_back({number, parsed.problem, std::move(parsed.detail), isError});
-  });
+  }
+}
+
+namespace {
+
+void ReadLines(std::u16string_view text, HashList& list, LayoutListRead& read) {
+  ForEachListLine(text, [&](std::u16string_view line, std::size_t number) { ReadListLine(line, number, list, read); });
 }
 
 }  // namespace

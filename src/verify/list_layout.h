@@ -49,6 +49,14 @@ struct LayoutListRead {
 [[nodiscard]] LayoutListRead ParseListInAnyLayout(HashList& list, std::span<const std::uint8_t> bytes,
                                                   std::optional<ListLayout> forced);
 
+// The layout one line shows, if any: the first line that shows one decides a
+// list's layout.
+[[nodiscard]] std::optional<ListLayout> LayoutOfLine(std::u16string_view line);
+
+// Reads line `number` in `read.layout`: its entry, if any, appended to `list`,
+// a note on it to `read.notes`, a "ReadSize=" setting into `list.readSize`.
+void ReadListLine(std::u16string_view line, std::size_t number, HashList& list, LayoutListRead& read);
+
 // "list line 7: not an entry, skipped" and the like, in UTF-8.
 [[nodiscard]] std::string ListNoteText(const ListNote& note, ListLayout layout);
 

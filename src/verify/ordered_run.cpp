@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -61,11 +62,14 @@ std::size_t WantedEndAfter(RunStop stop, std::size_t next, std::size_t wantedEnd
   return wantedEnd;
 }
 
-void VerifyOnThisThread(const HashList& list, const std::u16string& baseFolder, const OrderedRunOptions& options,
-                        const ResultSink& sink) {
+// Nothing is known to end a list before its source runs dry.
+constexpr std::size_t kUnknownEnd = std::numeric_limits<std::size_t>::max();
+
+void VerifyOnThisThread(EntrySource& source, std::uint64_t readSize, const std::u16string& baseFolder,
+                        const OrderedRunOptions& options, const ResultSink& sink) {
   FileHasher hasher;
   ByteCounter bytes(options.counters);
-  std::size_t wantedEnd = list.entries.size();
+  std::size_t wantedEnd = kUnknownEnd;
   const auto askStop = [&](std::size_t next) {
     if (options.stopRequested) wantedEnd = WantedEndAfter(options.stopRequested(), next, wantedEnd);
   };
@@ -89,8 +93,9 @@ void VerifyOnThisThread(const HashList& list, const std::u16string& baseFolder, 
     });
   }
   askStop(0);
-  for (; index < wantedEnd; ++index) {
-    FileResult result = VerifyListEntry(list, baseFolder, index, hasher, callback);
+  HashListEntry entry;
+  for (; index < wantedEnd && source.Next(entry); ++index) {
+    FileResult result = VerifyEntry(std::move(entry), readSize, baseFolder, hasher, callback);
     bytes.FileDone();
     if (index >= wantedEnd) break;  // given up part-way
     sink(std::move(result));
@@ -101,13 +106,14 @@ void VerifyOnThisThread(const HashList& list, const std::u16string& baseFolder, 
 
 class ParallelRun {
  public:
-  ParallelRun(const HashList& list, const std::u16string& baseFolder, const OrderedRunOptions& options)
-      : list_(list),
+  ParallelRun(EntrySource& source, std::uint64_t readSize, const std::u16string& baseFolder,
+              const OrderedRunOptions& options)
+      : source_(source),
+        readSize_(readSize),
         baseFolder_(baseFolder),
         options_(options),
-        total_(list.entries.size()),
         slots_(kSlotsPerJob * options.jobs),
-        wantedEnd_(total_) {}
+        wantedEnd_(kUnknownEnd) {}
 
   // False when not one thread could be started.
   bool Run(const ResultSink& sink) {
@@ -163,9 +169,17 @@ class ParallelRun {
     return BothOf(bytes.Callback(), std::move(next));
   }
 
+  // The source has run dry at the next entry to claim; called under the lock.
+  void EndOfList() {
+    wantedEnd_.store(std::min(WantedEnd(), nextClaim_), std::memory_order_relaxed);
+    room_.notify_all();
+    head_.notify_one();
+  }
+
   void Work() {
     try {
       FileHasher hasher;
+      HashListEntry entry;
       ByteCounter bytes(options_.counters);
       std::size_t index = 0;
       const ProgressCallback callback = ThreadCallback(bytes, index);
@@ -176,9 +190,13 @@ class ParallelRun {
           return stopping_ || nextClaim_ >= WantedEnd() || nextClaim_ < nextOut_ + slots_.size();
         });
         if (stopping_ || nextClaim_ >= WantedEnd()) return;
+        if (!source_.Next(entry)) {
+          EndOfList();
+          return;
+        }
         index = nextClaim_++;
         lock.unlock();
-        FileResult result = VerifyListEntry(list_, baseFolder_, index, hasher, callback);
+        FileResult result = VerifyEntry(std::move(entry), readSize_, baseFolder_, hasher, callback);
         bytes.FileDone();
         lock.lock();
         Slot(index) = std::move(result);
@@ -234,10 +252,10 @@ class ParallelRun {
     batch.clear();
   }
 
-  const HashList& list_;
+  EntrySource& source_;  // read under the lock
+  const std::uint64_t readSize_;
   const std::u16string& baseFolder_;
   const OrderedRunOptions& options_;
-  const std::size_t total_;
 
   std::mutex mutex_;
   std::condition_variable room_;  // a slot was emptied, or the run stops
@@ -257,15 +275,27 @@ class ParallelRun {
 
 }  // namespace
 
-void VerifyInListOrder(const HashList& list, const std::u16string& baseFolder, const OrderedRunOptions& options,
-                       const ResultSink& sink) {
-  const std::size_t threads = std::min<std::size_t>(options.jobs, list.entries.size());
+bool ListSource::Next(HashListEntry& entry) {
+  if (next_ >= list_.entries.size()) return false;
+  entry = list_.entries[next_++];
+  return true;
+}
+
+void VerifyInListOrder(EntrySource& source, std::uint64_t readSize, const std::u16string& baseFolder,
+                       const OrderedRunOptions& options, const ResultSink& sink) {
+  const std::size_t threads = std::min<std::size_t>(options.jobs, source.Expected());
   if (threads > 1) {
     OrderedRunOptions parallel = options;
     parallel.jobs = static_cast<unsigned>(threads);
-    if (ParallelRun(list, baseFolder, parallel).Run(sink)) return;
+    if (ParallelRun(source, readSize, baseFolder, parallel).Run(sink)) return;
   }
-  VerifyOnThisThread(list, baseFolder, options, sink);
+  VerifyOnThisThread(source, readSize, baseFolder, options, sink);
+}
+
+void VerifyInListOrder(const HashList& list, const std::u16string& baseFolder, const OrderedRunOptions& options,
+                       const ResultSink& sink) {
+  ListSource source(list);
+  VerifyInListOrder(source, list.readSize, baseFolder, options, sink);
 }
 
 }  // namespace orvex::verify

@@ -52,12 +52,42 @@ struct OrderedRunOptions {
 
 using ResultSink = std::function<void(FileResult&& result)>;
 
+// Where a run takes its entries from, one after another in list order.
+class EntrySource {
+ public:
+  virtual ~EntrySource() = default;
+  // The next entry; false when there is none left. Called by any of the run's
+  // threads, one call at a time.
+  [[nodiscard]] virtual bool Next(HashListEntry& entry) = 0;
+  // How many entries are still to come, as far as known: a run starts no
+  // more threads than that.
+  [[nodiscard]] virtual std::size_t Expected() const = 0;
+};
+
 // Verifies every entry of `list` and passes each result to `sink` on the
 // calling thread, in list order. At most `jobs` files are open at once and at
 // most a fixed number of results per thread wait to be handed on, whatever
 // the list's size. An exception from a thread or the sink ends the run and is
 // thrown here once every thread has stopped.
+// A whole list in memory as a source; the list outlives it.
+class ListSource final : public EntrySource {
+ public:
+  explicit ListSource(const HashList& list) : list_(list) {}
+  [[nodiscard]] bool Next(HashListEntry& entry) override;
+  [[nodiscard]] std::size_t Expected() const override { return list_.entries.size() - next_; }
+
+ private:
+  const HashList& list_;
+  std::size_t next_ = 0;
+};
+
 void VerifyInListOrder(const HashList& list, const std::u16string& baseFolder, const OrderedRunOptions& options,
                        const ResultSink& sink);
+
+// The same over the entries `source` gives, each taken only when a thread is
+// ready for it, so the run holds a fixed number of entries at a time whatever
+// the list's length. `readSize` as in HashList.
+void VerifyInListOrder(EntrySource& source, std::uint64_t readSize, const std::u16string& baseFolder,
+                       const OrderedRunOptions& options, const ResultSink& sink);
 
 }  // namespace orvex::verify

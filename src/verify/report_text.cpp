@@ -22,7 +22,7 @@ void VerifySummary::Count(const FileResult& result) noexcept {
 
 std::vector<std::u16string> FileResultLines(const FileResult& result, std::u16string_view brokenText,
                                             std::u16string_view notFoundText) {
-  if (result.IsOk()) return {u"match : " + result.relativePath};
+  if (result.IsOk()) return {std::u16string(kOkLinePrefix) + result.relativePath};
   if (result.IsBroken()) {
     return {u"[BROKEN]    " + result.relativePath, u"  " + std::u16string(brokenText),
             u"  Expected: " + result.expectedDigest, u"  Actual:   " + result.actualDigest};

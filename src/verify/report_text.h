@@ -10,6 +10,9 @@
 
 namespace orvex::verify {
 
+// What an OK file's line begins with, before its path.
+inline constexpr std::u16string_view kOkLinePrefix = u"match : ";
+
 struct VerifySummary {
   int okCount = 0;
   int brokenCount = 0;

@@ -13,15 +13,21 @@ namespace orvex::app {
 namespace {
 
 // One record of each kind, as a verify run writes them, with a second OK record to show order is kept.
-const std::vector<ResultRecord>& SampleRun() {
-  static const std::vector<ResultRecord> records = {
-      {.text = u"Start: 2025/03/01 09:30:05", .isInfo = true},
-      {.text = u"[OK] data\\a.pak", .isOk = true},
-      {.text = u"[BROKEN] data\\b.pak\r\n  expected 0f1e\r\n  actual   9a8b", .isBroken = true},
-      {.text = u"[OK] data\\d.pak", .isOk = true},
-      {.text = u"[NOT FOUND] data\\c.pak", .isNotFound = true},
-      {.text = u"OK 2 / BROKEN 1 / NOT FOUND 1", .isInfo = true},
-  };
+const ResultRecords& SampleRun() {
+  static const ResultRecords records = [] {
+    ResultRecords made;
+    for (const ResultRecord& record : std::vector<ResultRecord> {
+             {.text = u"Start: 2025/03/01 09:30:05", .isInfo = true},
+             {.text = u"match : data\\a.pak", .isOk = true},
+             {.text = u"[BROKEN] data\\b.pak\r\n  expected 0f1e\r\n  actual   9a8b", .isBroken = true},
+             {.text = u"[OK] data\\d.pak", .isOk = true},
+             {.text = u"[NOT FOUND] data\\c.pak", .isNotFound = true},
+             {.text = u"OK 2 / BROKEN 1 / NOT FOUND 1", .isInfo = true},
+         }) {
+      made.push_back(record);
+    }
+    return made;
+  }();
   return records;
 }
 
@@ -35,13 +41,13 @@ TEST(ResultRecords, EachFilterRedrawsOnlyItsRecords) {
   const Case cases[] = {
       {"all, information included", ViewFilter::kAll, {true, true, true, true, true, true},
        u"Start: 2025/03/01 09:30:05\r\n"
-       u"[OK] data\\a.pak\r\n"
+       u"match : data\\a.pak\r\n"
        u"[BROKEN] data\\b.pak\r\n  expected 0f1e\r\n  actual   9a8b\r\n"
        u"[OK] data\\d.pak\r\n"
        u"[NOT FOUND] data\\c.pak\r\n"
        u"OK 2 / BROKEN 1 / NOT FOUND 1\r\n"},
       {"OK only, in order", ViewFilter::kOkOnly, {false, true, false, true, false, false},
-       u"[OK] data\\a.pak\r\n[OK] data\\d.pak\r\n"},
+       u"match : data\\a.pak\r\n[OK] data\\d.pak\r\n"},
       {"broken only, all its lines", ViewFilter::kBrokenOnly, {false, false, true, false, false, false},
        u"[BROKEN] data\\b.pak\r\n  expected 0f1e\r\n  actual   9a8b\r\n"},
       {"not found only", ViewFilter::kNotFoundOnly, {false, false, false, false, true, false},
@@ -49,7 +55,7 @@ TEST(ResultRecords, EachFilterRedrawsOnlyItsRecords) {
       // A filter value from a damaged setting matches no kind of record.
       {"unknown filter value", static_cast<ViewFilter>(7), {false, false, false, false, false, false}, u""},
   };
-  const std::vector<ResultRecord>& records = SampleRun();
+  const ResultRecords& records = SampleRun();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.shown.size(), records.size());
@@ -59,15 +65,46 @@ TEST(ResultRecords, EachFilterRedrawsOnlyItsRecords) {
     bool warned = true;
     EXPECT_EQ(FilteredLogText(records, c.filter, warned), c.text);
     EXPECT_FALSE(warned);
-    EXPECT_EQ(FilteredLogText({}, c.filter, warned), u"");
+    EXPECT_EQ(FilteredLogText(ResultRecords(), c.filter, warned), u"");
   }
+}
+
+// Kept compactly, every record comes back as it was written: an OK file's
+// line, texts longer than the blocks they are kept in, empty ones, kinds.
+TEST(ResultRecords, GiveBackWhatWasWritten) {
+  const std::vector<ResultRecord> written = {
+      {.text = u"match : a.bin", .isOk = true},
+      {.text = u"match : not an OK file", .isInfo = true},
+      {.text = u"", .isInfo = true},
+      {.text = std::u16string(0x180000, u'y'), .isBroken = true},
+      {.text = u"match : ", .isOk = true},
+      {.text = u"[NOT FOUND] c.bin\r\n  File not found.", .isNotFound = true},
+      {.text = std::u16string(0xFFFFF, u'z'), .isInfo = true},
+      {.text = u"match : \u30C7\u30FC\u30BF.pak", .isOk = true},
+  };
+  ResultRecords records;
+  for (const ResultRecord& record : written) records.push_back(record);
+  ASSERT_EQ(records.size(), written.size());
+  std::size_t i = 0;
+  for (const ResultRecord& record : records) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(record.text, written[i].text);
+    EXPECT_EQ(record.isInfo, written[i].isInfo);
+    EXPECT_EQ(record.isOk, written[i].isOk);
+    EXPECT_EQ(record.isBroken, written[i].isBroken);
+    EXPECT_EQ(record.isNotFound, written[i].isNotFound);
+    ++i;
+  }
+  EXPECT_EQ(records.back().text, written.back().text);
+  records.clear();
+  EXPECT_TRUE(records.empty());
 }
 
 // A redraw longer than the log's limit ends with the warning, as appending
 // does, instead of the control cutting off the summary and verdict unseen.
 TEST(ResultRecords, RedrawOverTheLimitEndsWithTheWarning) {
   const std::u16string big(0x100000, u'x');  // 1 Mi characters a record
-  std::vector<ResultRecord> records;
+  ResultRecords records;
   for (int i = 0; i < 40; ++i) records.push_back({.text = big, .isOk = true});
   records.push_back({.text = u"[Result] OK: 40", .isInfo = true});
   bool warned = false;

@@ -93,6 +93,11 @@ TEST(CompareLines, ReportsChangedNewAndGonePathsInTheirOrder) {
     expected.insert(expected.end(), c.between.begin(), c.between.end());
     expected.push_back(kDone);
     EXPECT_EQ(Narrow(CompareLines(c.previous, c.current)), expected);
+    // The window keeps its runs as outcomes: the same lines.
+    RunOutcomes previous, current;
+    for (const verify::FileResult& result : c.previous) previous.Add(result);
+    for (const verify::FileResult& result : c.current) current.Add(result);
+    EXPECT_EQ(Narrow(CompareLines(previous, current)), expected) << "as outcomes";
   }
 }
 

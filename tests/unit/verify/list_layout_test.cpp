@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/temp_dir.h"
 #include "text/utf.h"
+#include "verify/list_file_reader.h"
 #include "verify/list_layout.h"
 
 namespace orvex::verify {
@@ -136,6 +138,32 @@ TEST(ListInAnyLayout, OwnLayoutReadsAsTheWindowDoes) {
       EXPECT_EQ(ownList.entries[i].digest, windowList.entries[i].digest) << c.name;
     }
     EXPECT_EQ(ownList.readSize, windowList.readSize) << c.name;
+  }
+}
+
+// Read entry by entry from a file, every case gives what the whole read gives.
+TEST(ListInAnyLayout, FileReaderReadsAsTheWholeRead) {
+  test::TempDir dir;
+  for (std::size_t i = 0; i < ReadCases().size(); ++i) {
+    const ReadCase& c = ReadCases()[i];
+    ListFileReader reader;
+    std::string why;
+    ASSERT_TRUE(reader.Open(dir.Write("list" + std::to_string(i), c.bytes), c.forced, why)) << c.name;
+    EXPECT_EQ(reader.Layout(), c.layout) << c.name;
+    for (int pass = 0; pass < 2; ++pass) {
+      Notes notes;
+      reader.SetNoteSink([&](ListNote&& note) { notes.emplace_back(note.line, note.problem, note.isError); });
+      Entries entries;
+      HashListEntry entry;
+      while (reader.Next(entry)) entries.emplace_back(entry.relativePath, entry.digest);
+      EXPECT_EQ(entries, c.entries) << c.name << ", pass " << pass;
+      EXPECT_EQ(notes, c.notes) << c.name << ", pass " << pass;
+      HashList whole;
+      (void)ParseListInAnyLayout(whole, {reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()},
+                                 c.forced);
+      EXPECT_EQ(reader.ReadSize(), whole.readSize) << c.name;
+      ASSERT_TRUE(reader.Rewind()) << c.name;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // count, counters that add up, and failures that end the run cleanly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
@@ -148,6 +149,60 @@ TEST(OrderedRun, AStopGivesUpALargeFilePartWay) {
     EXPECT_EQ(handedOver, 0) << "jobs " << jobs;
     EXPECT_GT(lastDone.load(), 0u) << "jobs " << jobs;
     EXPECT_LT(lastDone.load(), 1ull << 34) << "jobs " << jobs;
+  }
+}
+
+// A source that gives the first `count` entries of a list, however many it
+// says are to come, and tells how many it has given.
+class CountingSource final : public EntrySource {
+ public:
+  CountingSource(const HashList& list, std::size_t count) : list_(list), count_(count) {}
+  bool Next(HashListEntry& entry) override {
+    if (given_ >= count_) return false;
+    entry = list_.entries[given_];
+    given_.fetch_add(1);
+    return true;
+  }
+  std::size_t Expected() const override { return list_.entries.size(); }
+  [[nodiscard]] std::size_t Given() const { return given_.load(); }
+
+ private:
+  const HashList& list_;
+  const std::size_t count_;
+  std::atomic<std::size_t> given_ {0};
+};
+
+// Entries are taken from the source only as threads get to them: the run holds
+// a bounded number ahead of what it has handed over, whatever the list's length.
+TEST_F(OrderedRunTest, EntriesAreTakenOnlyAsTheRunGetsToThem) {
+  for (const unsigned jobs : {1u, 2u}) {
+    CountingSource source(list, list.entries.size());
+    OrderedRunOptions options;
+    options.jobs = jobs;
+    std::size_t handedOver = 0;
+    std::size_t mostAhead = 0;
+    VerifyInListOrder(source, 0, dir.Text(), options, [&](FileResult&& r) {
+      EXPECT_EQ(r.relativePath, list.entries[handedOver].relativePath) << "jobs " << jobs;
+      mostAhead = std::max(mostAhead, source.Given() - handedOver);
+      ++handedOver;
+    });
+    EXPECT_EQ(handedOver, list.entries.size()) << "jobs " << jobs;
+    // At most one result slot ring in the threads' hands and one taken for handing over.
+    EXPECT_LE(mostAhead, jobs == 1 ? 1u : 2 * 64 * jobs) << "jobs " << jobs;
+  }
+}
+
+// A source that runs dry before the count it gave (a list cut short
+// meanwhile) ends the run after its last entry, on any number of threads.
+TEST_F(OrderedRunTest, ASourceThatEndsEarlyEndsTheRun) {
+  for (const unsigned jobs : {1u, 3u, 8u}) {
+    CountingSource source(list, 10);
+    OrderedRunOptions options;
+    options.jobs = jobs;
+    std::vector<std::u16string> paths;
+    VerifyInListOrder(source, 0, dir.Text(), options, [&](FileResult&& r) { paths.push_back(r.relativePath); });
+    ASSERT_EQ(paths.size(), 10u) << "jobs " << jobs;
+    EXPECT_EQ(paths.back(), list.entries[9].relativePath) << "jobs " << jobs;
   }
 }
 
