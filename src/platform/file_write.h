@@ -3,6 +3,7 @@
 // a crash or a full disk never leaves a truncated or empty file behind.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,6 +20,10 @@ enum class WriteObstacle {
   kFolder,        // a folder stands where the file should be
   kFileOnTheWay,  // something that is no folder stands where a folder should be
   kDeviceName,    // Windows opens the name as a device ("CON", "aux.txt")
+  kNamedPipe,     // a FIFO stands where the file should be (BeginBelow replaces regular files only)
+  kDevice,        // a device stands where the file should be (likewise)
+  kSocket,        // a socket stands where the file should be (likewise)
+  kFolderMoved,   // a held folder is no longer where the walk from the top folder leads
 };
 
 // The folders that many writes below one folder go through, held open from
@@ -79,7 +84,9 @@ class AtomicFileWriter {
   // rename go through the held folder, so a folder swapped for a link (or a
   // junction) meanwhile is met as kLink and never written through. On Windows
   // the held folders cannot be renamed or deleted meanwhile. Folders made here
-  // are removed again when the write fails.
+  // are removed again when the write fails. Only a regular file (or none) is
+  // replaced: a FIFO, a device or a socket at the target's place is an
+  // obstacle, and nothing is opened for writing there.
   [[nodiscard]] bool BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts);
   // The same, through and into the folders `held` holds (see HeldFolders).
   [[nodiscard]] bool BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts,
@@ -104,9 +111,14 @@ class AtomicFileWriter {
   // of all of them are flushed to disk (on `threads` threads, at least four),
   // then each target is replaced, then each folder that took a new name (or
   // a new folder) is flushed once. So a crash leaves each target old or new,
-  // whole. Element i is what Commit would have returned for writers[i].
-  [[nodiscard]] static std::vector<bool> CommitTogether(std::span<AtomicFileWriter* const> writers,
-                                                        unsigned threads);
+  // whole. When `giveUp` is set once the flushes are done, no target is
+  // replaced at all.
+  struct Committed {
+    std::vector<bool> each;  // element i: what Commit would have returned for writers[i]
+    bool givenUp = false;    // `giveUp` was seen before the first replacement: nothing was replaced
+  };
+  [[nodiscard]] static Committed CommitTogether(std::span<AtomicFileWriter* const> writers, unsigned threads,
+                                                const std::atomic<bool>* giveUp = nullptr);
   // The system error (platform/system_error.h) of the last step that failed;
   // 0 when none failed or the system gave no reason.
   [[nodiscard]] std::uint32_t FailureCode() const noexcept { return failure_; }

@@ -240,8 +240,13 @@ void EntryRepairer::RunBatch(const ResultSink& sink, const verify::ProgressCallb
       writers.push_back(job->writer.get());
       writing.push_back(job);
     }
-    const std::vector<bool> committed = platform::AtomicFileWriter::CommitTogether(writers, threads_);
-    for (std::size_t i = 0; i < writing.size(); ++i) writing[i]->committed = committed[i];
+    // An interrupt while the batch is flushed gives it up too.
+    const platform::AtomicFileWriter::Committed committed =
+        platform::AtomicFileWriter::CommitTogether(writers, threads_, cancel_);
+    for (std::size_t i = 0; i < writing.size(); ++i) {
+      writing[i]->committed = committed.each[i];
+      if (committed.givenUp) writing[i]->copied = Copied::kCancelled;
+    }
   }
   for (Job* job : jobs) Settle(*job);
   held_.RemoveEmptyMadeFolders();

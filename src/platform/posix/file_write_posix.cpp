@@ -72,6 +72,14 @@ bool FollowLinks(std::string& path) {
   return false;
 }
 
+// What stands at a target's place that is neither a regular file, a folder
+// nor a link.
+WriteObstacle SpecialFile(mode_t mode) {
+  if (S_ISFIFO(mode)) return WriteObstacle::kNamedPipe;
+  if (S_ISSOCK(mode)) return WriteObstacle::kSocket;
+  return WriteObstacle::kDevice;
+}
+
 std::string TemporaryName() {
   static std::atomic<unsigned> counter {0};
   char name[40];
@@ -134,6 +142,7 @@ struct AtomicFileWriter::State {
   std::string name;             // the target's name in its folder
   std::string temp;             // the temporary file's name there; empty while none was made
   int fd = -1;
+  bool below = false;    // BeginBelow's: only a regular file is replaced
   bool through = false;  // writing straight into a FIFO, a device or a socket
   bool replaces = false;
   mode_t mode = 0;
@@ -197,6 +206,7 @@ bool AtomicFileWriter::CheckBelow(const std::u16string& folder, std::span<const 
 bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::span<const std::u16string> parts,
                             bool checkOnly, HeldFolders::Cache* held) {
   if (parts.empty()) return Blocked(WriteObstacle::kFolder, EISDIR);
+  state.below = true;
   const std::span<const std::u16string> way = parts.first(parts.size() - 1);
   // keys[d]: the folder d names below the top, as `held` knows it.
   std::vector<std::string> keys {posix::ToNativePath(folder)};
@@ -263,6 +273,9 @@ bool AtomicFileWriter::Prepare(State& state, bool checkOnly) {
   if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(existing.st_mode)) return Blocked(WriteObstacle::kLink, ELOOP);
     if (S_ISDIR(existing.st_mode)) return Blocked(WriteObstacle::kFolder, EISDIR);
+    // Opening a FIFO for writing would wait for a reader, and a device would
+    // take the bytes without keeping them.
+    if (state.below && !S_ISREG(existing.st_mode)) return Blocked(SpecialFile(existing.st_mode), EEXIST);
     // Replacing must fail where opening the target for writing would fail, as
     // on Windows: a file the caller may not write stays untouched.
     if (::faccessat(folder, name, W_OK, 0) != 0) return Failed(LastSystemError());

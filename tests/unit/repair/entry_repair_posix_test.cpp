@@ -3,7 +3,11 @@
 // one that stays inside is.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -131,6 +135,56 @@ TEST(EntryRepairLinks, DryRunAndRealRunAgreeOnALinkLeadingOut) {
     EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), dryRun);
     EXPECT_EQ(layout.Repair(repairer, 0).outcome, RepairOutcome::kLeavesFolder) << dryRun;
     EXPECT_TRUE(Tree(layout.dir.Path() / "outside").empty());
+  }
+}
+
+// Something at a listed file's place that is no regular file is an obstacle
+// named in the reason, in a dry run as in a real run: nothing is opened for
+// writing there, and it stays what it was.
+TEST(EntryRepairSpecialFiles, ANamedPipeOrASocketIsNeverWrittenThrough) {
+  struct Row {
+    const char* name;
+    std::function<int(const fs::path&)> make;  // a descriptor to close afterwards, or -1
+    std::u16string reason;
+  };
+  const Row rows[] = {
+      {"a named pipe",
+       [](const fs::path& at) {
+         EXPECT_EQ(::mkfifo(at.c_str(), 0600), 0);
+         // Held open for reading and writing, so that a writer would not wait
+         // for a reader and the old behaviour shows as a repair, not a hang.
+         return ::open(at.c_str(), O_RDWR | O_NONBLOCK);
+       },
+       u"  cannot write: a named pipe stands where the file should be"},
+      {"a socket",
+       [](const fs::path& at) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address {};
+         address.sun_family = AF_UNIX;
+         at.native().copy(address.sun_path, sizeof address.sun_path - 1);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         return fd;
+       },
+       u"  cannot write: a socket stands where the file should be"},
+  };
+  for (const Row& row : rows) {
+    for (const bool dryRun : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (dryRun ? ", dry run" : ", real run"));
+      RepairLayout layout;
+      layout.Source("data/a.pak", "content");
+      layout.dir.MakeFolder("game/data");
+      const fs::path target = layout.dir.Path() / "game" / "data" / "a.pak";
+      const int held = row.make(target);
+      layout.list.entries = {{u"data\\a.pak", verify::ExpectedDigest(Bytes("content"))}};
+      pack::PackArchive unused;
+      EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), dryRun);
+      const RepairResult result = layout.Repair(repairer, 0);
+      EXPECT_EQ(result.outcome, RepairOutcome::kCannotWrite);
+      EXPECT_EQ(RepairLines(u"data\\a.pak", result).at(1), row.reason);
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(target))) << "it stays where it was";
+      EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"data/", "data/a.pak"}));
+      if (held >= 0) ::close(held);
+    }
   }
 }
 

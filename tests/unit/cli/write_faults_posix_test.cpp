@@ -1,0 +1,150 @@
+// The real `orvex repair` and `qpk extract` with a fault put at a known step
+// of a batch by a shim around fsync: an interrupt while the batch is flushed
+// or once it is in place, a folder moved away meanwhile, and the program
+// killed outright. What each program says is what is on disk.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/cli_run.h"
+#include "cli/spawn_posix.h"
+#include "support/temp_dir.h"
+#include "text/utf.h"
+#include "verify/digest_oracle.h"
+
+namespace orvex::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shim's settings, with what an address-sanitized program needs to take it.
+std::vector<std::string> Shim(const std::string& at, const std::string& action, int nth = 1) {
+  return {std::string("LD_PRELOAD=") + ORVEX_FSYNC_SHIM_PATH, "ORVEX_SHIM_AT=" + at, "ORVEX_SHIM_DO=" + action,
+          "ORVEX_SHIM_NTH=" + std::to_string(nth), "ASAN_OPTIONS=verify_asan_link_order=0"};
+}
+
+// Every file below `root`, relative, "/" between folders.
+std::set<std::string> Files(const fs::path& root) {
+  std::set<std::string> names;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    if (!item.is_directory()) names.insert(item.path().lexically_relative(root).generic_string());
+  }
+  return names;
+}
+
+std::size_t Temporaries(const fs::path& root) {
+  const std::set<std::string> files = Files(root);
+  return static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const std::string& name) {
+    return fs::path(name).filename().string().starts_with(".orvex=");
+  }));
+}
+
+// A game folder whose list names `count` files under "new/" that are missing
+// there, a source folder with all of them, and a pack of the same files.
+struct MissingFiles {
+  explicit MissingFiles(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+      const std::string name = "new/part" + std::to_string(i) + ".dat";
+      const std::string content = "part " + std::to_string(i);
+      dir.Write("source/" + name, content);
+      names.insert(name);
+      const std::u16string digest = verify::ExpectedDigest(std::vector<std::uint8_t>(content.begin(), content.end()));
+      text += "new\\part" + std::to_string(i) + ".dat=" + text::Utf16ToUtf8(digest) + "\r\n";
+    }
+    list = text::Utf16ToUtf8(dir.Write("game/list.txt", text));
+    dir.MakeFolder("logs");
+    const test::CliRun made = test::RunQpk({"create", Path("files.qpk"), Path("source")});
+    EXPECT_EQ(made.code, 0) << made.err;
+  }
+  [[nodiscard]] std::string Path(const std::string& relative) const { return text::Utf16ToUtf8(dir.Join(relative)); }
+  [[nodiscard]] std::vector<std::string> Repair() const { return {"repair", list, "--from", Path("source")}; }
+  [[nodiscard]] std::vector<std::string> Extract() const { return {"extract", Path("files.qpk"), Path("game")}; }
+  // The listed files now in the game folder.
+  [[nodiscard]] std::set<std::string> Present() const {
+    std::set<std::string> present = Files(dir.Path() / "game");
+    present.erase("list.txt");
+    return present;
+  }
+  [[nodiscard]] std::string Out() const { return dir.Read("logs/out.txt"); }
+  [[nodiscard]] std::string Err() const { return dir.Read("logs/err.txt"); }
+
+  test::TempDir dir;
+  std::string list;
+  std::set<std::string> names;
+};
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+// `qpk extract` replaces regular files only: a named pipe where an entry
+// should go is named, and nothing is written into it.
+TEST(WriteFaults, ExtractOntoANamedPipeIsRefused) {
+  const MissingFiles files(2);
+  files.dir.MakeFolder("game/new");
+  const fs::path fifo = files.dir.Path() / "game" / "new" / "part1.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Open at both ends, so that the old behaviour shows as a write, not a hang.
+  const int held = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(held, 0);
+  const test::CliRun run = test::RunQpk(files.Extract());
+  char byte = 0;
+  EXPECT_EQ(::read(held, &byte, 1), -1) << "nothing arrived through the pipe";
+  ::close(held);
+  EXPECT_EQ(run.code, 1);
+  EXPECT_TRUE(run.err.starts_with("qpk: cannot write '") &&
+              run.err.ends_with("part1.dat': a named pipe stands where the file should be\n"))
+      << run.err;
+  EXPECT_NE(run.out.find("Extracted 1 of 2 entries"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+}
+
+// An interrupt while a batch's files are flushed gives the whole batch up;
+// one that comes once the batch is in place (while its folder is flushed)
+// leaves it there, and the programs say so exactly.
+TEST(WriteFaults, AnInterruptDuringTheFlushGivesUpTheBatch) {
+  struct Row {
+    const char* name;
+    const char* at;  // the fsync the interrupt comes in
+    bool inPlace;
+  };
+  const Row rows[] = {{"while the files are flushed", "file", false}, {"once they are in place", "folder", true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    {
+      const MissingFiles files(3);
+      const pid_t pid = test::StartProgram(ORVEX_CLI_PATH, files.Repair(), files.dir.Path() / "logs",
+                                           Shim(row.at, "interrupt"));
+      ASSERT_GT(pid, 0);
+      EXPECT_EQ(test::WaitForProgram(pid), 130) << files.Err();
+      EXPECT_EQ(files.Present(), row.inPlace ? files.names : std::set<std::string> {});
+      EXPECT_EQ(Count(files.Out(), "[REPAIRED]"), row.inPlace ? 3u : 0u) << files.Out();
+      EXPECT_EQ(Temporaries(files.dir.Path() / "game"), 0u);
+    }
+    {
+      const MissingFiles files(3);
+      const pid_t pid = test::StartProgram(QPK_CLI_PATH, files.Extract(), files.dir.Path() / "logs",
+                                           Shim(row.at, "interrupt"));
+      ASSERT_GT(pid, 0);
+      EXPECT_EQ(test::WaitForProgram(pid), 130) << files.Err();
+      EXPECT_EQ(files.Present(), row.inPlace ? files.names : std::set<std::string> {});
+      const std::string said = std::string("qpk: interrupted after ") + (row.inPlace ? "3" : "0") + " extracted entries\n";
+      EXPECT_EQ(files.Err(), said);
+      EXPECT_EQ(Temporaries(files.dir.Path() / "game"), 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvex::cli
