@@ -356,6 +356,7 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
   const std::vector<pack::PackEntry> entries = archive.Entries();
   const unsigned threads = verify::HashThreadsFor(folder, 0);
   platform::HeldFolders held;
+  const std::size_t batchEntries = platform::WritesAtOnce(kExtractBatch);
   std::vector<ExtractJob> batch;
   std::size_t written = 0, listed = 0;
   bool failed = false;
@@ -373,7 +374,7 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
     return !interrupted;
   };
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (platform::Interrupted() || (batch.size() >= kExtractBatch && !writeBatch())) {
+    if (platform::Interrupted() || (batch.size() >= batchEntries && !writeBatch())) {
       batch.clear();
       held.RemoveEmptyMadeFolders();
       io.writeErr("qpk: interrupted after " + std::to_string(written) + " extracted entries\n");

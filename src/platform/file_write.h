@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvex::platform {
@@ -139,12 +140,22 @@ class AtomicFileWriter {
   // once among the writers that share `flushed`.
   [[nodiscard]] bool FlushBytes();
   [[nodiscard]] bool Replace();
-  void FlushFolders(std::vector<const void*>& flushed) noexcept;
+  void FlushFolders(std::vector<std::string>& flushed) noexcept;
+  // Whether the folder the target's name goes into is still the one the walk
+  // from the top folder reaches (kFolderMoved when not); `confirmed` holds
+  // the answers for the folders asked about before.
+  [[nodiscard]] bool FolderInPlace(std::vector<std::pair<const void*, bool>>& confirmed) noexcept;
   std::unique_ptr<State> state_;
   std::uint32_t newMode_ = 0666;
   std::uint32_t failure_ = 0;
   WriteObstacle obstacle_ = WriteObstacle::kNone;
 };
+
+// How many writes may be pending at once (begun, not yet committed), at most
+// `most`: each holds its temporary file and its folder open, and the process
+// may hold only so many descriptors (POSIX: a share of RLIMIT_NOFILE; Windows
+// sets no such limit, and `most` stands).
+[[nodiscard]] std::size_t WritesAtOnce(std::size_t most) noexcept;
 
 // Why a write failed, in words: the obstacle's, or the system's reason.
 [[nodiscard]] std::string WriteFailureText(WriteObstacle obstacle, std::uint32_t code);

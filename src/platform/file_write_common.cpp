@@ -53,11 +53,16 @@ AtomicFileWriter::Committed AtomicFileWriter::CommitTogether(std::span<AtomicFil
   // gives up the whole batch. Past this point the batch is put in place,
   // and what was replaced is what the caller is told.
   committed.givenUp = giveUp != nullptr && giveUp->load();
-  // No target is replaced before every new file is on disk, in list order.
+  // No target is replaced before every new file is on disk, and none into a
+  // folder moved meanwhile; then they are replaced in list order.
+  std::vector<std::pair<const void*, bool>> confirmed;
+  for (std::size_t i = 0; i < writers.size() && !committed.givenUp; ++i) {
+    if (flushed[i] != 0 && !writers[i]->FolderInPlace(confirmed)) flushed[i] = 0;
+  }
   for (std::size_t i = 0; i < writers.size() && !committed.givenUp; ++i) {
     committed.each[i] = flushed[i] != 0 && writers[i]->Replace();
   }
-  std::vector<const void*> folders;
+  std::vector<std::string> folders;
   for (std::size_t i = 0; i < writers.size(); ++i) {
     if (committed.each[i]) writers[i]->FlushFolders(folders);
   }

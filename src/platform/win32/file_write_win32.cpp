@@ -386,8 +386,13 @@ bool AtomicFileWriter::Replace() {
 }
 
 // The file system journals a folder's names itself; a folder is not flushed.
-void AtomicFileWriter::FlushFolders(std::vector<const void*>&) noexcept {}
+void AtomicFileWriter::FlushFolders(std::vector<std::string>&) noexcept {}
+
+// The held folders cannot be renamed or deleted while the write is open.
+bool AtomicFileWriter::FolderInPlace(std::vector<std::pair<const void*, bool>>&) noexcept { return true; }
 
 void AtomicFileWriter::Discard() noexcept { state_.reset(); }
+
+std::size_t WritesAtOnce(std::size_t most) noexcept { return most; }
 
 }  // namespace orvex::platform

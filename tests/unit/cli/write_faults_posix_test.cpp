@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +145,70 @@ TEST(WriteFaults, AnInterruptDuringTheFlushGivesUpTheBatch) {
       EXPECT_EQ(Temporaries(files.dir.Path() / "game"), 0u);
     }
   }
+}
+
+// A folder that the batch writes into, moved out of the game folder while
+// the batch is flushed: nothing is written there, and the repair says why.
+TEST(WriteFaults, AFolderMovedOutDuringTheFlushIsNotWrittenInto) {
+  test::TempDir dir;
+  dir.Write("game/sub/f", "broken");
+  dir.MakeFolder("outside");
+  const std::string listed[][2] = {{"sub/f", "sub\\f"}, {"g", "g"}};
+  std::string list;
+  for (const auto& [path, name] : listed) {
+    dir.Write("source/" + path, "good");
+    list += name + "=" + text::Utf16ToUtf8(verify::ExpectedDigest(std::vector<std::uint8_t> {'g', 'o', 'o', 'd'})) +
+            "\r\n";
+  }
+  const std::string listPath = text::Utf16ToUtf8(dir.Write("game/list.txt", list));
+  dir.MakeFolder("logs");
+  const std::string move = "move:" + (dir.Path() / "game" / "sub").string() + ":" + (dir.Path() / "outside" / "sub").string();
+  const pid_t pid = test::StartProgram(ORVEX_CLI_PATH, {"repair", listPath, "--from", text::Utf16ToUtf8(dir.Join("source"))},
+                                       dir.Path() / "logs", Shim("file", move));
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(test::WaitForProgram(pid), 1) << dir.Read("logs/err.txt");
+  const std::string out = dir.Read("logs/out.txt");
+  EXPECT_NE(out.find("[NOT REPAIRED] sub\\f\n  cannot write: the folder was moved during the repair\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("[REPAIRED]  g\n"), std::string::npos) << out;
+  EXPECT_EQ(Files(dir.Path() / "outside"), (std::set<std::string> {"sub/f"})) << "nothing written outside";
+  EXPECT_EQ(dir.Read("outside/sub/f"), "broken");
+  EXPECT_EQ(dir.Read("game/g"), "good");
+}
+
+// The open-file limit most systems set: a batch of files, each in its own
+// chain of new folders, holds few enough descriptors to stay under it, and
+// every file is written.
+TEST(WriteFaults, DeepNewFoldersStayUnderTheOpenFileLimit) {
+  const int kFiles = 128;
+  test::TempDir dir;
+  std::string list;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string way = "d" + std::to_string(i) + "/a/b/c/d/e/f/g/file" + std::to_string(i);
+    const std::string content = "file " + std::to_string(i);
+    dir.Write("source/" + way, content);
+    std::string name = way;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    list += name + "=" +
+            text::Utf16ToUtf8(verify::ExpectedDigest(std::vector<std::uint8_t>(content.begin(), content.end()))) +
+            "\r\n";
+  }
+  const std::string listPath = text::Utf16ToUtf8(dir.Write("game/list.txt", list));
+  ASSERT_EQ(test::RunQpk({"create", text::Utf16ToUtf8(dir.Join("files.qpk")), text::Utf16ToUtf8(dir.Join("source"))}).code,
+            0);
+  rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit lowered = before;
+  lowered.rlim_cur = std::min<rlim_t>(before.rlim_cur, 1024);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const test::CliRun repair = test::RunCli({"repair", listPath, "--from", text::Utf16ToUtf8(dir.Join("source"))});
+  const test::CliRun extract =
+      test::RunQpk({"extract", text::Utf16ToUtf8(dir.Join("files.qpk")), text::Utf16ToUtf8(dir.Join("extracted"))});
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_EQ(repair.code, 0) << repair.err;
+  EXPECT_NE(repair.out.find("[Repair] 128 repaired, 0 not repaired"), std::string::npos) << repair.out;
+  EXPECT_EQ(extract.code, 0) << extract.err;
+  EXPECT_NE(extract.out.find("Extracted 128 of 128 entries"), std::string::npos) << extract.out;
 }
 
 }  // namespace
