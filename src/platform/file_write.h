@@ -66,10 +66,11 @@ class HeldFolders {
 // also fails where opening the target for writing would: a read-only target,
 // or a folder that cannot take a new file.
 //
-// The temporary file's name is short whatever the target's length (".orvex=",
-// a number, "-", a number), and holds the one character a hashed list's path
+// The temporary file's name (platform/temporary_names.h) is short whatever
+// the target's length, and holds the one character a hashed list's path
 // never does, so it never takes a listed file's name. A crash mid-write can
-// leave such a stray file beside the target, never a damaged target.
+// leave such a stray file beside the target, never a damaged target; the
+// next write into that folder removes the strays whose writer is gone.
 class AtomicFileWriter {
  public:
   AtomicFileWriter();

@@ -1,15 +1,14 @@
 // Atomic file replacement on POSIX: a temporary file made in the target's
 // folder through a held folder descriptor, flushed to disk, then renameat()
 // over the target in the same folder.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <span>
@@ -20,6 +19,7 @@
 
 #include "platform/file_write.h"
 #include "platform/system_error.h"
+#include "platform/temporary_names.h"
 #include "platform/posix/path_posix.h"
 #include "text/utf.h"
 
@@ -83,11 +83,26 @@ WriteObstacle SpecialFile(mode_t mode) {
   return WriteObstacle::kDevice;
 }
 
-std::string TemporaryName() {
-  static std::atomic<unsigned> counter {0};
-  char name[40];
-  std::snprintf(name, sizeof name, ".orvex=%x-%x", static_cast<unsigned>(::getpid()), counter++);
-  return name;
+// Removes the temporary files that writers which are gone left in `folder`.
+void RemoveLeftovers(int folder) {
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return;
+  }
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (IsLeftoverName(entry->d_name)) leftovers.emplace_back(entry->d_name);
+  }
+  ::closedir(entries);
+  for (const std::string& name : leftovers) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+      ::unlinkat(folder, name.c_str(), 0);
+    }
+  }
 }
 
 // A folder held open by descriptor, shared by the writes that go through it.
@@ -149,6 +164,8 @@ struct HeldFolders::Cache {
   std::vector<Made> made;
   // The keys of the folders in `made`: a write through one flushes its parent too.
   std::unordered_set<std::string> madeKeys;
+  // The folders written into whose leftover temporary files are gone.
+  std::unordered_set<std::string> cleaned;
 
   void Keep(const std::string& key, const Held& folder) {
     if (open.size() >= kMostHeld) open.clear();
@@ -214,6 +231,7 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
   const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return Failed(LastSystemError());
   state->folder = std::make_shared<const HeldFolder>(folder);
+  RemoveLeftovers(folder);
   if (!Prepare(*state, false)) return false;
   state_ = std::move(state);
   return true;
@@ -310,6 +328,7 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
   }
   state.folder = at;
   state.name = text::Utf16ToUtf8(parts.back());
+  if (!checkOnly && held->cleaned.insert(keys.back()).second) RemoveLeftovers(at->fd);
   return true;
 }
 
@@ -339,7 +358,7 @@ bool AtomicFileWriter::Prepare(State& state, bool checkOnly) {
   }
   if (checkOnly) return ::faccessat(folder, ".", W_OK | X_OK, 0) == 0 || Failed(LastSystemError());
   for (int attempt = 0; attempt < 100 && state.fd < 0; ++attempt) {
-    const std::string temp = TemporaryName();
+    const std::string temp = NewTemporaryName();
     state.fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         static_cast<mode_t>(newMode_ & 0777));
     if (state.fd >= 0) state.temp = temp;

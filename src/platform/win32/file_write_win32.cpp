@@ -5,16 +5,17 @@
 #include <windows.h>
 #include <winternl.h>
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/file_write.h"
 #include "platform/system_error.h"
+#include "platform/temporary_names.h"
 #include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
 #include "text/device_names.h"
@@ -97,10 +98,36 @@ std::u16string AsWin32Names(std::u16string name) {
 }
 
 std::u16string TemporaryName() {
-  static std::atomic<unsigned> counter {0};
-  char name[40];
-  std::snprintf(name, sizeof name, ".orvex=%lx-%x", static_cast<unsigned long>(GetCurrentProcessId()), counter++);
-  return std::u16string(name, name + std::strlen(name));
+  const std::string name = NewTemporaryName();
+  return std::u16string(name.begin(), name.end());
+}
+
+// Removes the temporary files that writers which are gone left in `folder`.
+void RemoveLeftovers(HANDLE folder) {
+  std::vector<std::u16string> leftovers;
+  alignas(8) std::uint8_t buffer[16384];
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+       GetFileInformationByHandleEx(folder, kind, buffer, sizeof buffer); kind = FileIdBothDirectoryInfo) {
+    for (std::size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+      const std::u16string name(reinterpret_cast<const char16_t*>(entry->FileName),
+                                entry->FileNameLength / sizeof(char16_t));
+      const bool plainFile = (entry->FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+      if (plainFile && IsTemporaryName(name) && IsLeftoverName(std::string(name.begin(), name.end()))) {
+        leftovers.push_back(name);
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  for (const std::u16string& name : leftovers) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (OpenIn(folder, name, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+               FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE | FILE_SYNCHRONOUS_IO_NONALERT,
+               file) == 0) {
+      CloseHandle(file);
+    }
+  }
 }
 
 // The file a path leads to once a link or junction at its end is followed.
@@ -151,6 +178,8 @@ struct HeldFolders::Cache {
     std::u16string key;
   };
   std::vector<Made> made;
+  // The folders written into whose leftover temporary files are gone.
+  std::unordered_set<std::u16string> cleaned;
 
   void Keep(const std::u16string& key, const Held& folder) {
     if (open.size() >= kMostHeld) open.clear();
@@ -220,6 +249,7 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (held == INVALID_HANDLE_VALUE) return Failed(LastSystemError());
   state->Hold(std::make_shared<const HeldFolder>(held), false);
+  RemoveLeftovers(held);
   if (!Prepare(*state, false)) return false;
   state_ = std::move(state);
   return true;
@@ -314,6 +344,8 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
     return Failed(code);
   }
   state.name = AsWin32Names(parts.back());
+  if (!checkOnly && held != nullptr && held->cleaned.insert(keys.back()).second) RemoveLeftovers(state.Folder());
+  if (!checkOnly && held == nullptr) RemoveLeftovers(state.Folder());
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,10 +42,12 @@ std::set<std::string> Files(const fs::path& root) {
   return names;
 }
 
+// The writer's temporary files below `root` (".orvex=" and numbers).
 std::size_t Temporaries(const fs::path& root) {
   const std::set<std::string> files = Files(root);
   return static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const std::string& name) {
-    return fs::path(name).filename().string().starts_with(".orvex=");
+    const std::string file = fs::path(name).filename().string();
+    return file.starts_with(".orvex=") && file.find('-') != std::string::npos;
   }));
 }
 
@@ -209,6 +212,45 @@ TEST(WriteFaults, DeepNewFoldersStayUnderTheOpenFileLimit) {
   EXPECT_NE(repair.out.find("[Repair] 128 repaired, 0 not repaired"), std::string::npos) << repair.out;
   EXPECT_EQ(extract.code, 0) << extract.err;
   EXPECT_NE(extract.out.find("Extracted 128 of 128 entries"), std::string::npos) << extract.out;
+}
+
+// A run killed outright while its batch is flushed leaves its temporary
+// files; `verify --extra` names them apart from the user's extra files, and
+// the next run that writes into their folder removes them.
+TEST(WriteFaults, AKilledRunsTemporaryFilesGoWithTheNextRun) {
+  struct Row {
+    const char* name;
+    const char* program;
+    bool repair;  // else extract
+  };
+  const Row rows[] = {{"orvex repair", ORVEX_CLI_PATH, true}, {"qpk extract", QPK_CLI_PATH, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const MissingFiles files(20);
+    files.dir.Write("game/new/mine.txt", "the user's");
+    files.dir.Write("game/new/.orvex=notes", "the user's too: no temporary file's name");
+    const pid_t pid = test::StartProgram(row.program, row.repair ? files.Repair() : files.Extract(),
+                                         files.dir.Path() / "logs", Shim("file", "kill"));
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(test::WaitForProgram(pid), 128 + SIGKILL);
+    EXPECT_EQ(Temporaries(files.dir.Path() / "game"), 20u) << "the batch's files were all written";
+
+    const test::CliRun verify = test::RunCli({"verify", files.list, "--extra"});
+    EXPECT_EQ(Count(verify.out, "[LEFTOVER]  new\\.orvex="), 20u) << verify.out;
+    EXPECT_NE(verify.out.find("[EXTRA]     new\\.orvex=notes\n[EXTRA]     new\\mine.txt\n"), std::string::npos)
+        << verify.out;
+    EXPECT_NE(verify.out.find("[Extra] 2 files not in the list\n[Leftover] 20 temporary files of an Orvex run that "
+                              "was stopped; the next repair or make into their folders removes them\n"),
+              std::string::npos)
+        << verify.out;
+
+    const test::CliRun again = row.repair ? test::RunCli(files.Repair()) : test::RunQpk(files.Extract());
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(Temporaries(files.dir.Path() / "game"), 0u);
+    std::set<std::string> expected = files.names;
+    expected.insert({"new/mine.txt", "new/.orvex=notes"});
+    EXPECT_EQ(files.Present(), expected);
+  }
 }
 
 }  // namespace
