@@ -88,7 +88,9 @@ class AtomicFileWriter {
   // the held folders cannot be renamed or deleted meanwhile. Folders made here
   // are removed again when the write fails. Only a regular file (or none) is
   // replaced: a FIFO, a device or a socket at the target's place is an
-  // obstacle, and nothing is opened for writing there.
+  // obstacle, and nothing is opened for writing there. A read-only (or, on
+  // POSIX, unreadable) file is replaced where its folder allows it, and the
+  // new one keeps its attributes (POSIX: its mode, with the owner's read bit).
   [[nodiscard]] bool BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts);
   // The same, through and into the folders `held` holds (see HeldFolders).
   [[nodiscard]] bool BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts,

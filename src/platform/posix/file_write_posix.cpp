@@ -117,9 +117,8 @@ using Held = std::shared_ptr<const HeldFolder>;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// Opens the folder the names of `way` lead to below `top`,
-// each step without following a link; -1 (errno set) when one is gone or no
-// folder.
+// Opens the folder the names of `way` lead to below `top`, each step without
+// following a link; -1 (errno set) when one is gone or no folder.
 int OpenWay(int top, std::span<const std::string> way) {
   int at = ::openat(top, ".", kFolderFlags);
   for (std::size_t i = 0; i < way.size() && at >= 0; ++i) {
@@ -342,9 +341,10 @@ bool AtomicFileWriter::Prepare(State& state, bool checkOnly) {
     // Opening a FIFO for writing would wait for a reader, and a device would
     // take the bytes without keeping them.
     if (state.below && !S_ISREG(existing.st_mode)) return Blocked(SpecialFile(existing.st_mode), EEXIST);
-    // Replacing must fail where opening the target for writing would fail, as
-    // on Windows: a file the caller may not write stays untouched.
-    if (::faccessat(folder, name, W_OK, 0) != 0) return Failed(LastSystemError());
+    // A file named by the user is replaced only where opening it for writing
+    // would work, as on Windows. A listed file is put back wherever its
+    // folder allows the rename, read-only or unreadable as it may be.
+    if (!state.below && ::faccessat(folder, name, W_OK, 0) != 0) return Failed(LastSystemError());
     if (!S_ISREG(existing.st_mode)) {
       if (checkOnly) return true;
       state.fd = ::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
@@ -352,7 +352,9 @@ bool AtomicFileWriter::Prepare(State& state, bool checkOnly) {
       return state.through || Failed(LastSystemError());
     }
     state.replaces = true;
-    state.mode = existing.st_mode & 07777;
+    // The new copy keeps the old one's mode, readable by its owner at least,
+    // so that it can be verified.
+    state.mode = (existing.st_mode & 07777) | (state.below ? S_IRUSR : 0);
   } else if (errno != ENOENT) {
     return Failed(LastSystemError());
   }

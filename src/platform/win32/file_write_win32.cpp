@@ -88,6 +88,27 @@ DWORD AttributesIn(HANDLE folder, const std::u16string& name, DWORD& code) {
   return known ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
+// The attributes a new file takes over from the one it replaces (a
+// read-only one's only once it has replaced it).
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+void SetAttributes(HANDLE file, DWORD attributes) {
+  FILE_BASIC_INFO basic {};  // times of 0 stay as they are
+  basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
+void SetAttributesIn(HANDLE folder, const std::u16string& name, DWORD attributes) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (OpenIn(folder, name, FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+             FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, file) != 0) {
+    return;
+  }
+  SetAttributes(file, attributes);
+  CloseHandle(file);
+}
+
 bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
 // Windows' own path handling drops trailing dots and blanks from a name; the
@@ -210,6 +231,7 @@ struct AtomicFileWriter::State {
   HANDLE file = INVALID_HANDLE_VALUE;
   bool temporary = false;  // `file` is the temporary file, removed unless renamed
   DWORD attributes = INVALID_FILE_ATTRIBUTES;  // the replaced file's
+  bool below = false;  // BeginBelow's: a read-only file is replaced too
   bool ok = true;
 
   [[nodiscard]] HANDLE Folder() const { return folders.back()->handle; }
@@ -283,6 +305,7 @@ bool AtomicFileWriter::CheckBelow(const std::u16string& folder, std::span<const 
 bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::span<const std::u16string> parts,
                             bool checkOnly, HeldFolders::Cache* held) {
   if (parts.empty()) return Blocked(WriteObstacle::kFolder, ERROR_ACCESS_DENIED);
+  state.below = true;
   for (const std::u16string& part : parts) {
     if (text::NamesWindowsDevice(AsWin32Names(part))) return Blocked(WriteObstacle::kDeviceName, ERROR_INVALID_NAME);
   }
@@ -357,9 +380,9 @@ bool AtomicFileWriter::Prepare(State& state, bool checkOnly) {
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Blocked(WriteObstacle::kLink, ERROR_CANT_ACCESS_FILE);
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Blocked(WriteObstacle::kFolder, ERROR_ACCESS_DENIED);
-    // A rename would replace a read-only file's name; opening it for writing
-    // would not, and neither does this.
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Failed(ERROR_ACCESS_DENIED);
+    // A file named by the user is not replaced where opening it for writing
+    // would fail; a listed file is put back, read-only as it may be.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && !state.below) return Failed(ERROR_ACCESS_DENIED);
     state.attributes = attributes;
   } else if (!IsMissing(code)) {
     return Failed(code);
@@ -386,12 +409,8 @@ bool AtomicFileWriter::FlushBytes() {
   if (!state_ || !state_->ok) return false;
   State& state = *state_;
   if (FlushFileBuffers(state.file) == 0) return Failed(LastSystemError());
-  constexpr DWORD kKept =
-      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  if (state.attributes != INVALID_FILE_ATTRIBUTES && (state.attributes & kKept) != 0) {
-    FILE_BASIC_INFO basic {};
-    basic.FileAttributes = state.attributes & kKept;
-    SetFileInformationByHandle(state.file, FileBasicInfo, &basic, sizeof basic);
+  if (state.attributes != INVALID_FILE_ATTRIBUTES && (state.attributes & kKeptAttributes) != 0) {
+    SetAttributes(state.file, state.attributes & kKeptAttributes);
   }
   return true;
 }
@@ -408,10 +427,18 @@ bool AtomicFileWriter::Replace() {
   rename->RootDirectory = state.Folder();
   rename->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(rename->FileName, state.name.data(), nameBytes);
+  // A read-only file's name is not taken over: it gives up the attribute
+  // for the rename, and the new file takes it on afterwards.
+  const bool readOnly = state.attributes != INVALID_FILE_ATTRIBUTES && (state.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) SetAttributesIn(state.Folder(), state.name, state.attributes & ~DWORD {FILE_ATTRIBUTE_READONLY});
   IO_STATUS_BLOCK io {};
   const NTSTATUS status =
       NtSetInformationFile(state.file, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
-  if (status < 0) return Failed(RtlNtStatusToDosError(status));
+  if (status < 0) {
+    if (readOnly) SetAttributesIn(state.Folder(), state.name, state.attributes);
+    return Failed(RtlNtStatusToDosError(status));
+  }
+  if (readOnly) SetAttributes(state.file, state.attributes & (kKeptAttributes | FILE_ATTRIBUTE_READONLY));
   state.temporary = false;
   state.made.assign(state.made.size(), false);
   return true;

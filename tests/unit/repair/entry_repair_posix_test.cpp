@@ -6,10 +6,13 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <grp.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "repair/repair_text.h"
@@ -227,6 +230,56 @@ TEST(EntryRepairModes, FromTheSourceFileOrTheReplacedFile) {
     EXPECT_EQ(info.st_mode & 07777, row.after) << row.name;
   }
   ::umask(mask);
+}
+
+// Runs `check` as an ordinary user where the tests run as root, whom no
+// permission bit stops, with `owned` handed to that user; its answer comes
+// back through the exit status of a child process.
+bool AsOrdinaryUser(const fs::path& owned, const std::function<bool()>& check) {
+  if (::geteuid() != 0) return check();
+  constexpr uid_t kNobody = 65534;
+  for (const auto& item : fs::recursive_directory_iterator(owned)) (void)::lchown(item.path().c_str(), kNobody, kNobody);
+  (void)::lchown(owned.c_str(), kNobody, kNobody);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && check();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A broken file its owner may not write, or not even read, in a folder the
+// owner may write: put back, with its mode kept (readable by its owner).
+TEST(EntryRepairModes, ReadOnlyAndUnreadableFilesAreReplaced) {
+  struct Row {
+    mode_t before;
+    mode_t after;
+  };
+  for (const Row row : {Row {0444, 0444}, Row {0000, 0400}, Row {0600, 0600}}) {
+    SCOPED_TRACE(row.before);
+    RepairLayout layout;
+    layout.Source("data/f.pak", "content");
+    layout.Target("data/f.pak", "broken");
+    const fs::path target = layout.dir.Path() / "game" / "data" / "f.pak";
+    ASSERT_EQ(::chmod(target.c_str(), row.before), 0);
+    layout.list.entries = {{u"data\\f.pak", verify::ExpectedDigest(Bytes("content"))}};
+    pack::PackArchive unused;
+    const RepairSource source = layout.Open(SourceKind::kFolder, unused);
+    EXPECT_TRUE(AsOrdinaryUser(layout.dir.Path(), [&] {
+      EntryRepairer repairer(layout.list, layout.Base(), source, false);
+      verify::FileResult verified;
+      verified.relativePath = u"data\\f.pak";
+      verified.exists = true;
+      const RepairResult result = repairer.Repair(0, verified, nullptr);
+      if (result.outcome != RepairOutcome::kRepaired) std::fprintf(stderr, "%s\n", result.reason.c_str());
+      return result.outcome == RepairOutcome::kRepaired;
+    }));
+    EXPECT_EQ(layout.dir.Read("game/data/f.pak"), "content");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, row.after);
+  }
 }
 
 }  // namespace
