@@ -55,7 +55,8 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 success; 1 the pack cannot be opened, read or written, or an entry\n"
     "is missing or damaged; 2 wrong arguments; 130 interrupted (Ctrl-C): extract\n"
-    "stops before the next entry.\n";
+    "writes the entries in batches; it gives up the batch under way (none of its\n"
+    "entries is written) and says how many entries were extracted before it.\n";
 
 bool ParseLevel(std::u16string_view text, int& level) {
   const std::string ascii = text::Utf16ToUtf8(text);

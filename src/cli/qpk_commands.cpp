@@ -256,7 +256,7 @@ struct ExtractJob {
   std::u16string target;
   std::unique_ptr<platform::AtomicFileWriter> writer;  // begun: the entry is to be decoded into it
   bool decoded = false;
-  std::string message;
+  std::string message;  // why it was not written; empty when it was, or was given up
 };
 
 // A batch ends at this many entries (see the repair's batches).
@@ -303,8 +303,9 @@ ExtractJob ReadyEntry(std::size_t index, const pack::PackEntry& entry, const std
 // Decodes every begun entry straight into its temporary file, on `threads`
 // threads (each entry read through its own handle), then puts those that
 // passed every check in place together. Nothing is put in place once an
-// interrupt has come: the batch's temporary files go with its jobs.
-void WriteBatch(const pack::PackArchive& archive, std::vector<ExtractJob>& jobs, unsigned threads) {
+// interrupt has come before the renames: the batch's temporary files go with
+// its jobs. The entries put in place, each counted once.
+std::size_t WriteBatch(const pack::PackArchive& archive, std::vector<ExtractJob>& jobs, unsigned threads) {
   platform::SpreadWork(jobs.size(), threads, [&](std::size_t i) {
     ExtractJob& job = jobs[i];
     if (!job.writer) return;
@@ -322,7 +323,7 @@ void WriteBatch(const pack::PackArchive& archive, std::vector<ExtractJob>& jobs,
     else if (writeFailed) job.message = CannotWrite(job);
     else if (!platform::Interrupted()) job.message = UnreadableEntry(job.name, stream);
   });
-  if (platform::Interrupted()) return;
+  if (platform::Interrupted()) return 0;
   std::vector<platform::AtomicFileWriter*> writers;
   std::vector<ExtractJob*> writing;
   for (ExtractJob& job : jobs) {
@@ -330,10 +331,15 @@ void WriteBatch(const pack::PackArchive& archive, std::vector<ExtractJob>& jobs,
     writers.push_back(job.writer.get());
     writing.push_back(&job);
   }
-  const std::vector<bool> committed = platform::AtomicFileWriter::CommitTogether(writers, threads);
+  const platform::AtomicFileWriter::Committed committed =
+      platform::AtomicFileWriter::CommitTogether(writers, threads, &platform::InterruptFlag());
+  if (committed.givenUp) return 0;
+  std::size_t written = 0;
   for (std::size_t i = 0; i < writing.size(); ++i) {
-    if (!committed[i]) writing[i]->message = CannotWrite(*writing[i]);
+    if (committed.each[i]) ++written;
+    else writing[i]->message = CannotWrite(*writing[i]);
   }
+  return written;
 }
 
 }  // namespace
@@ -350,28 +356,25 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
   const std::vector<pack::PackEntry> entries = archive.Entries();
   const unsigned threads = verify::HashThreadsFor(folder, 0);
   platform::HeldFolders held;
+  const std::size_t batchEntries = platform::WritesAtOnce(kExtractBatch);
   std::vector<ExtractJob> batch;
   std::size_t written = 0, listed = 0;
   bool failed = false;
-  // False once interrupted: the batch is then given up whole.
+  // False once interrupted; what was put in place before is counted.
   const auto writeBatch = [&] {
-    WriteBatch(archive, batch, threads);
+    written += WriteBatch(archive, batch, threads);
     const bool interrupted = platform::Interrupted();
     for (ExtractJob& job : batch) {
-      if (interrupted) break;
-      if (job.message.empty()) {
-        ++written;
-      } else {
-        Fail(io, job.message);
-        failed = true;
-      }
+      if (interrupted || job.message.empty()) continue;
+      Fail(io, job.message);
+      failed = true;
     }
     batch.clear();
     held.RemoveEmptyMadeFolders();
     return !interrupted;
   };
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (platform::Interrupted() || (batch.size() >= kExtractBatch && !writeBatch())) {
+    if (platform::Interrupted() || (batch.size() >= batchEntries && !writeBatch())) {
       batch.clear();
       held.RemoveEmptyMadeFolders();
       io.writeErr("qpk: interrupted after " + std::to_string(written) + " extracted entries\n");

@@ -1,7 +1,9 @@
 // `orvex verify`: the verify run on the console, printing the result-log lines,
 // on as many threads as asked, with extra files, a JSON report and a
 // comparison with an earlier report on request.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -14,8 +16,10 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/interrupt.h"
+#include "platform/temporary_names.h"
 #include "report/json_report.h"
 #include "report/report_read.h"
+#include "text/path_text.h"
 #include "text/utf.h"
 #include "tools/result_compare.h"
 #include "verify/extra_files.h"
@@ -158,6 +162,24 @@ std::u16string ExtraCountLine(std::size_t count, std::size_t leftOut) {
          u" not in the list" + (leftOut == 0 ? u"" : u", " + text::Ascii(std::to_string(leftOut)) + u" left out");
 }
 
+// The program's own temporary files among the extra files, taken out of
+// them: left by a run that was killed or cut off, they are no file of the
+// user's, and the next write into their folder removes them.
+std::vector<std::u16string> TakeLeftovers(std::vector<std::u16string>& extra) {
+  const auto mine = std::stable_partition(extra.begin(), extra.end(), [](const std::u16string& path) {
+    return !platform::IsTemporaryName(text::FileNamePart(path));
+  });
+  std::vector<std::u16string> leftovers(std::make_move_iterator(mine), std::make_move_iterator(extra.end()));
+  extra.erase(mine, extra.end());
+  return leftovers;
+}
+
+std::u16string LeftoverCountLine(std::size_t count) {
+  return u"[Leftover] " + text::Ascii(std::to_string(count)) +
+         (count == 1 ? u" temporary file" : u" temporary files") +
+         u" of an Orvex run that was stopped; the next repair or make into their folders removes them";
+}
+
 // The extra files' filter, read before the long run so a mistake in it stops
 // the command at once; nothing when it cannot be had, which is then said.
 std::optional<select::PathFilter> ExtraFilter(const VerifyArgs& args, const CliIo& io) {
@@ -229,12 +251,15 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   if (args.extra && !extraListed) {
     Fail(io, "cannot read every folder below " + Quoted(baseFolder) + "; extra files are not reported");
   }
+  const std::vector<std::u16string> leftovers = TakeLeftovers(extra);
   const std::size_t extraLeftOut = LeaveOut(*extraFilter, extra);
   if (out) {
     for (const std::u16string& path : extra) out->Line(u"[EXTRA]     " + path);
+    for (const std::u16string& path : leftovers) out->Line(u"[LEFTOVER]  " + path);
     out->Line(u"");
     out->Line(verify::SummaryLine(summary, true));
     if (extraListed) out->Line(ExtraCountLine(extra.size(), extraLeftOut));
+    if (!leftovers.empty()) out->Line(LeftoverCountLine(leftovers.size()));
     if (previous) {
       out->Line(u"");
       for (const std::u16string& line : previous->Finish()) out->Line(line);

@@ -3,10 +3,12 @@
 // a crash or a full disk never leaves a truncated or empty file behind.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvex::platform {
@@ -19,6 +21,10 @@ enum class WriteObstacle {
   kFolder,        // a folder stands where the file should be
   kFileOnTheWay,  // something that is no folder stands where a folder should be
   kDeviceName,    // Windows opens the name as a device ("CON", "aux.txt")
+  kNamedPipe,     // a FIFO stands where the file should be (BeginBelow replaces regular files only)
+  kDevice,        // a device stands where the file should be (likewise)
+  kSocket,        // a socket stands where the file should be (likewise)
+  kFolderMoved,   // a held folder is no longer where the walk from the top folder leads
 };
 
 // The folders that many writes below one folder go through, held open from
@@ -60,10 +66,11 @@ class HeldFolders {
 // also fails where opening the target for writing would: a read-only target,
 // or a folder that cannot take a new file.
 //
-// The temporary file's name is short whatever the target's length (".orvex=",
-// a number, "-", a number), and holds the one character a hashed list's path
+// The temporary file's name (platform/temporary_names.h) is short whatever
+// the target's length, and holds the one character a hashed list's path
 // never does, so it never takes a listed file's name. A crash mid-write can
-// leave such a stray file beside the target, never a damaged target.
+// leave such a stray file beside the target, never a damaged target; the
+// next write into that folder removes the strays whose writer is gone.
 class AtomicFileWriter {
  public:
   AtomicFileWriter();
@@ -79,7 +86,11 @@ class AtomicFileWriter {
   // rename go through the held folder, so a folder swapped for a link (or a
   // junction) meanwhile is met as kLink and never written through. On Windows
   // the held folders cannot be renamed or deleted meanwhile. Folders made here
-  // are removed again when the write fails.
+  // are removed again when the write fails. Only a regular file (or none) is
+  // replaced: a FIFO, a device or a socket at the target's place is an
+  // obstacle, and nothing is opened for writing there. A read-only (or, on
+  // POSIX, unreadable) file is replaced where its folder allows it, and the
+  // new one keeps its attributes (POSIX: its mode, with the owner's read bit).
   [[nodiscard]] bool BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts);
   // The same, through and into the folders `held` holds (see HeldFolders).
   [[nodiscard]] bool BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts,
@@ -104,9 +115,14 @@ class AtomicFileWriter {
   // of all of them are flushed to disk (on `threads` threads, at least four),
   // then each target is replaced, then each folder that took a new name (or
   // a new folder) is flushed once. So a crash leaves each target old or new,
-  // whole. Element i is what Commit would have returned for writers[i].
-  [[nodiscard]] static std::vector<bool> CommitTogether(std::span<AtomicFileWriter* const> writers,
-                                                        unsigned threads);
+  // whole. When `giveUp` is set once the flushes are done, no target is
+  // replaced at all.
+  struct Committed {
+    std::vector<bool> each;  // element i: what Commit would have returned for writers[i]
+    bool givenUp = false;    // `giveUp` was seen before the first replacement: nothing was replaced
+  };
+  [[nodiscard]] static Committed CommitTogether(std::span<AtomicFileWriter* const> writers, unsigned threads,
+                                                const std::atomic<bool>* giveUp = nullptr);
   // The system error (platform/system_error.h) of the last step that failed;
   // 0 when none failed or the system gave no reason.
   [[nodiscard]] std::uint32_t FailureCode() const noexcept { return failure_; }
@@ -127,12 +143,22 @@ class AtomicFileWriter {
   // once among the writers that share `flushed`.
   [[nodiscard]] bool FlushBytes();
   [[nodiscard]] bool Replace();
-  void FlushFolders(std::vector<const void*>& flushed) noexcept;
+  void FlushFolders(std::vector<std::string>& flushed) noexcept;
+  // Whether the folder the target's name goes into is still the one the walk
+  // from the top folder reaches (kFolderMoved when not); `confirmed` holds
+  // the answers for the folders asked about before.
+  [[nodiscard]] bool FolderInPlace(std::vector<std::pair<const void*, bool>>& confirmed) noexcept;
   std::unique_ptr<State> state_;
   std::uint32_t newMode_ = 0666;
   std::uint32_t failure_ = 0;
   WriteObstacle obstacle_ = WriteObstacle::kNone;
 };
+
+// How many writes may be pending at once (begun, not yet committed), at most
+// `most`: each holds its temporary file and its folder open, and the process
+// may hold only so many descriptors (POSIX: a share of RLIMIT_NOFILE; Windows
+// sets no such limit, and `most` stands).
+[[nodiscard]] std::size_t WritesAtOnce(std::size_t most) noexcept;
 
 // Why a write failed, in words: the obstacle's, or the system's reason.
 [[nodiscard]] std::string WriteFailureText(WriteObstacle obstacle, std::uint32_t code);

@@ -16,6 +16,10 @@ std::string WriteFailureText(WriteObstacle obstacle, std::uint32_t code) {
     case WriteObstacle::kFolder: return "a folder stands where the file should be";
     case WriteObstacle::kFileOnTheWay: return "a file stands where a folder should be";
     case WriteObstacle::kDeviceName: return "the name is a Windows device name";
+    case WriteObstacle::kNamedPipe: return "a named pipe stands where the file should be";
+    case WriteObstacle::kDevice: return "a device stands where the file should be";
+    case WriteObstacle::kSocket: return "a socket stands where the file should be";
+    case WriteObstacle::kFolderMoved: return "the folder was moved during the repair";
     case WriteObstacle::kNone: break;
   }
   return code == 0 ? std::string("the system gave no reason") : SystemErrorText(code);
@@ -33,22 +37,34 @@ bool WriteFileAtomically(const std::u16string& path, std::span<const std::uint8_
 
 bool AtomicFileWriter::Commit() {
   AtomicFileWriter* const self = this;
-  return CommitTogether(std::span<AtomicFileWriter* const>(&self, 1), 1)[0];
+  return CommitTogether(std::span<AtomicFileWriter* const>(&self, 1), 1).each[0];
 }
 
-std::vector<bool> AtomicFileWriter::CommitTogether(std::span<AtomicFileWriter* const> writers, unsigned threads) {
+AtomicFileWriter::Committed AtomicFileWriter::CommitTogether(std::span<AtomicFileWriter* const> writers,
+                                                             unsigned threads, const std::atomic<bool>* giveUp) {
   // The flushes wait on the disk, not on a processor: several at once let it
   // take them together, whatever the threads that wrote the files.
   constexpr unsigned kFewestFlushThreads = 4;
   std::vector<char> flushed(writers.size(), 0);
   SpreadWork(writers.size(), std::max(threads, kFewestFlushThreads),
              [&](std::size_t i) { flushed[i] = writers[i]->FlushBytes() ? 1 : 0; });
-  // No target is replaced before every new file is on disk, in list order.
-  std::vector<bool> committed(writers.size(), false);
-  for (std::size_t i = 0; i < writers.size(); ++i) committed[i] = flushed[i] != 0 && writers[i]->Replace();
-  std::vector<const void*> folders;
+  Committed committed {std::vector<bool>(writers.size(), false)};
+  // The flushes take the longest: an interrupt that came meanwhile still
+  // gives up the whole batch. Past this point the batch is put in place,
+  // and what was replaced is what the caller is told.
+  committed.givenUp = giveUp != nullptr && giveUp->load();
+  // No target is replaced before every new file is on disk, and none into a
+  // folder moved meanwhile; then they are replaced in list order.
+  std::vector<std::pair<const void*, bool>> confirmed;
+  for (std::size_t i = 0; i < writers.size() && !committed.givenUp; ++i) {
+    if (flushed[i] != 0 && !writers[i]->FolderInPlace(confirmed)) flushed[i] = 0;
+  }
+  for (std::size_t i = 0; i < writers.size() && !committed.givenUp; ++i) {
+    committed.each[i] = flushed[i] != 0 && writers[i]->Replace();
+  }
+  std::vector<std::string> folders;
   for (std::size_t i = 0; i < writers.size(); ++i) {
-    if (committed[i]) writers[i]->FlushFolders(folders);
+    if (committed.each[i]) writers[i]->FlushFolders(folders);
   }
   for (AtomicFileWriter* writer : writers) writer->Discard();
   return committed;

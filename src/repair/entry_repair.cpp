@@ -19,8 +19,9 @@ namespace {
 
 void (*beforeWrite)() = nullptr;
 
-// A batch ends at this many files: enough for the flushes to overlap, few
-// enough that the temporary files and the handles held stay modest. Each
+// A batch ends at this many files (fewer where the process may hold few
+// descriptors): enough for the flushes to overlap, few enough that the
+// temporary files and the handles held stay modest. Each
 // file's bytes start for the disk as soon as it is written, so a batch's
 // size in bytes does not pile up in memory.
 constexpr std::size_t kBatchFiles = 128;
@@ -71,7 +72,8 @@ class EntryRepairer::Copier {
 
 EntryRepairer::EntryRepairer(const verify::HashList& list, std::u16string baseFolder, const RepairSource& source,
                              bool dryRun)
-    : list_(list), baseFolder_(std::move(baseFolder)), source_(source), dryRun_(dryRun), places_(baseFolder_) {}
+    : list_(list), baseFolder_(std::move(baseFolder)), source_(source), dryRun_(dryRun), places_(baseFolder_),
+      batchFiles_(platform::WritesAtOnce(kBatchFiles)) {}
 
 EntryRepairer::~EntryRepairer() {
   // A run ended by an exception: its temporary files go, then the folders made for them.
@@ -150,7 +152,7 @@ void EntryRepairer::Queue(std::size_t index, verify::FileResult verified, bool a
     }
   }
   HandOn(sink);
-  if (copies_ >= kBatchFiles) RunBatch(sink, progress);
+  if (copies_ >= batchFiles_) RunBatch(sink, progress);
 }
 
 void EntryRepairer::Prepare(Job& job) {
@@ -240,8 +242,13 @@ void EntryRepairer::RunBatch(const ResultSink& sink, const verify::ProgressCallb
       writers.push_back(job->writer.get());
       writing.push_back(job);
     }
-    const std::vector<bool> committed = platform::AtomicFileWriter::CommitTogether(writers, threads_);
-    for (std::size_t i = 0; i < writing.size(); ++i) writing[i]->committed = committed[i];
+    // An interrupt while the batch is flushed gives it up too.
+    const platform::AtomicFileWriter::Committed committed =
+        platform::AtomicFileWriter::CommitTogether(writers, threads_, cancel_);
+    for (std::size_t i = 0; i < writing.size(); ++i) {
+      writing[i]->committed = committed.each[i];
+      if (committed.givenUp) writing[i]->copied = Copied::kCancelled;
+    }
   }
   for (Job* job : jobs) Settle(*job);
   held_.RemoveEmptyMadeFolders();

@@ -130,6 +130,7 @@ class EntryRepairer {
   verify::FileHasher hasher_;
   std::deque<Job> queue_;                  // in list order, from the first not handed on
   std::size_t copies_ = 0;                 // jobs in `queue_` with a copy to make
+  std::size_t batchFiles_;                 // a batch ends at this many copies
   std::unordered_set<std::u16string> pending_;   // the paths of those jobs, in comparison form
   std::vector<platform::FileIdentity> written_;  // the files this repairer wrote
 };

@@ -1,22 +1,25 @@
 // Atomic file replacement on POSIX: a temporary file made in the target's
 // folder through a held folder descriptor, flushed to disk, then renameat()
 // over the target in the same folder.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <string>
+#include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/file_write.h"
 #include "platform/system_error.h"
+#include "platform/temporary_names.h"
 #include "platform/posix/path_posix.h"
 #include "text/utf.h"
 
@@ -72,11 +75,34 @@ bool FollowLinks(std::string& path) {
   return false;
 }
 
-std::string TemporaryName() {
-  static std::atomic<unsigned> counter {0};
-  char name[40];
-  std::snprintf(name, sizeof name, ".orvex=%x-%x", static_cast<unsigned>(::getpid()), counter++);
-  return name;
+// What stands at a target's place that is neither a regular file, a folder
+// nor a link.
+WriteObstacle SpecialFile(mode_t mode) {
+  if (S_ISFIFO(mode)) return WriteObstacle::kNamedPipe;
+  if (S_ISSOCK(mode)) return WriteObstacle::kSocket;
+  return WriteObstacle::kDevice;
+}
+
+// Removes the temporary files that writers which are gone left in `folder`.
+void RemoveLeftovers(int folder) {
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = ::fdopendir(listing);
+  if (entries == nullptr) {
+    ::close(listing);
+    return;
+  }
+  std::vector<std::string> leftovers;
+  while (const dirent* entry = ::readdir(entries)) {
+    if (IsLeftoverName(entry->d_name)) leftovers.emplace_back(entry->d_name);
+  }
+  ::closedir(entries);
+  for (const std::string& name : leftovers) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+      ::unlinkat(folder, name.c_str(), 0);
+    }
+  }
 }
 
 // A folder held open by descriptor, shared by the writes that go through it.
@@ -89,22 +115,56 @@ struct HeldFolder {
 };
 using Held = std::shared_ptr<const HeldFolder>;
 
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Opens the folder the names of `way` lead to below `top`, each step without
+// following a link; -1 (errno set) when one is gone or no folder.
+int OpenWay(int top, std::span<const std::string> way) {
+  int at = ::openat(top, ".", kFolderFlags);
+  for (std::size_t i = 0; i < way.size() && at >= 0; ++i) {
+    const int next = ::openat(at, way[i].c_str(), kFolderFlags);
+    const int code = errno;
+    ::close(at);
+    errno = code;
+    at = next;
+  }
+  return at;
+}
+
+std::string KeyOf(const std::string& top, std::span<const std::string> way) {
+  std::string key = top;
+  for (const std::string& name : way) key += "/" + name;
+  return key;
+}
+
+bool SameFile(int fd, int other) {
+  struct stat one {}, two {};
+  return ::fstat(fd, &one) == 0 && ::fstat(other, &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
 }  // namespace
 
 struct HeldFolders::Cache {
   // More folders than this are not kept open between writes: a write that
-  // needs one let go walks to it again from the deepest one held.
+  // needs one let go walks to it again from the deepest one held. A pending
+  // write holds only its own folder, so a batch's descriptors stay few
+  // however deep its files lie.
   static constexpr std::size_t kMostHeld = 64;
   // By the top folder's path with "/" and each name after it.
   std::unordered_map<std::string, Held> open;
+  // The top folders, held for the whole run: every folder below one is found
+  // again from it.
+  std::unordered_map<std::string, Held> tops;
   struct Made {
-    Held parent;
-    std::string name;
+    Held top;
+    std::vector<std::string> way;  // down to the made folder, its own name last
     std::string key;
   };
   std::vector<Made> made;
-  // The folders in `made` by key, with the folder that took each one's name.
-  std::unordered_map<std::string, Held> madeIn;
+  // The keys of the folders in `made`: a write through one flushes its parent too.
+  std::unordered_set<std::string> madeKeys;
+  // The folders written into whose leftover temporary files are gone.
+  std::unordered_set<std::string> cleaned;
 
   void Keep(const std::string& key, const Held& folder) {
     if (open.size() >= kMostHeld) open.clear();
@@ -118,34 +178,40 @@ HeldFolders::~HeldFolders() = default;
 
 void HeldFolders::RemoveEmptyMadeFolders() noexcept {
   for (auto at = cache_->made.rbegin(); at != cache_->made.rend(); ++at) {
-    if (::unlinkat(at->parent->fd, at->name.c_str(), AT_REMOVEDIR) == 0) cache_->open.erase(at->key);
+    const std::span<const std::string> way = at->way;
+    const int parent = OpenWay(at->top->fd, way.first(way.size() - 1));
+    if (parent < 0) continue;
+    if (::unlinkat(parent, way.back().c_str(), AT_REMOVEDIR) == 0) cache_->open.erase(at->key);
+    ::close(parent);
   }
   cache_->made.clear();
-  cache_->madeIn.clear();
+  cache_->madeKeys.clear();
 }
 
 struct AtomicFileWriter::State {
-  std::vector<Held> folders;  // the held way down, the target's folder last
-  // Folders made on the way, taken back when the write fails (writes without
-  // HeldFolders): the index of the held folder they were made in, and their name.
-  std::vector<std::pair<std::size_t, std::string>> made;
-  std::vector<Held> madeIn;     // folders that took a new folder's name: flushed with the file
-  bool missingFolders = false;  // CheckBelow: a folder on the way would be made
-  std::string name;             // the target's name in its folder
-  std::string temp;             // the temporary file's name there; empty while none was made
+  // BeginBelow's: the top folder, the names down to the target's folder, and
+  // the top's key in HeldFolders.
+  Held top;
+  std::vector<std::string> way;
+  std::string topKey;
+  Held folder;                       // the target's folder
+  std::vector<std::size_t> madeIn;   // depths on `way` whose folder took a new folder's name
+  std::unique_ptr<HeldFolders> own;  // BeginBelow's without HeldFolders: its folders made are taken back
+  bool missingFolders = false;       // CheckBelow: a folder on the way would be made
+  std::string name;                  // the target's name in its folder
+  std::string temp;                  // the temporary file's name there; empty while none was made
   int fd = -1;
+  bool below = false;    // BeginBelow's: only a regular file is replaced
   bool through = false;  // writing straight into a FIFO, a device or a socket
   bool replaces = false;
   mode_t mode = 0;
   bool ok = true;
 
-  [[nodiscard]] int Folder() const { return folders.back()->fd; }
+  [[nodiscard]] int Folder() const { return folder->fd; }
   ~State() {
     if (fd >= 0) ::close(fd);
     if (!temp.empty()) ::unlinkat(Folder(), temp.c_str(), 0);
-    for (auto at = made.rbegin(); at != made.rend(); ++at) {
-      ::unlinkat(folders[at->first]->fd, at->second.c_str(), AT_REMOVEDIR);
-    }
+    if (own) own->RemoveEmptyMadeFolders();
   }
 };
 
@@ -163,7 +229,8 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
   if (state->name.empty() || state->name == "." || state->name == "..") return Blocked(WriteObstacle::kFolder, EISDIR);
   const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return Failed(LastSystemError());
-  state->folders.push_back(std::make_shared<const HeldFolder>(folder));
+  state->folder = std::make_shared<const HeldFolder>(folder);
+  RemoveLeftovers(folder);
   if (!Prepare(*state, false)) return false;
   state_ = std::move(state);
   return true;
@@ -172,7 +239,8 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
 bool AtomicFileWriter::BeginBelow(const std::u16string& folder, std::span<const std::u16string> parts) {
   Reset();
   auto state = std::make_unique<State>();
-  if (!Walk(*state, folder, parts, false, nullptr) || !Prepare(*state, false)) return false;
+  state->own = std::make_unique<HeldFolders>();
+  if (!Walk(*state, folder, parts, false, state->own->cache_.get()) || !Prepare(*state, false)) return false;
   state_ = std::move(state);
   return true;
 }
@@ -190,69 +258,76 @@ bool AtomicFileWriter::CheckBelow(const std::u16string& folder, std::span<const 
                                   HeldFolders* held) {
   Reset();
   State state;
-  return Walk(state, folder, parts, true, held != nullptr ? held->cache_.get() : nullptr) &&
+  HeldFolders local;
+  return Walk(state, folder, parts, true, (held != nullptr ? *held : local).cache_.get()) &&
          (state.missingFolders || Prepare(state, true));
 }
 
 bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::span<const std::u16string> parts,
                             bool checkOnly, HeldFolders::Cache* held) {
   if (parts.empty()) return Blocked(WriteObstacle::kFolder, EISDIR);
-  const std::span<const std::u16string> way = parts.first(parts.size() - 1);
+  state.below = true;
   // keys[d]: the folder d names below the top, as `held` knows it.
   std::vector<std::string> keys {posix::ToNativePath(folder)};
+  for (const std::u16string& part : parts.first(parts.size() - 1)) {
+    state.way.push_back(text::Utf16ToUtf8(part));
+    keys.push_back(keys.back() + "/" + state.way.back());
+  }
+  state.topKey = keys[0];
+  Held& top = held->tops[keys[0]];
+  if (!top) {
+    const int opened = ::open(keys[0].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0) {
+      held->tops.erase(keys[0]);
+      return Failed(LastSystemError());
+    }
+    top = std::make_shared<const HeldFolder>(opened);
+  }
+  state.top = top;
+  // The walk starts from the deepest folder on the way that is held already.
+  Held at = top;
   std::size_t start = 0;
-  if (held != nullptr) {
-    for (const std::u16string& part : way) keys.push_back(keys.back() + "/" + text::Utf16ToUtf8(part));
-    for (std::size_t depth = keys.size(); depth-- > 0;) {
-      const auto found = held->open.find(keys[depth]);
-      if (found == held->open.end()) continue;
-      state.folders.push_back(found->second);
-      start = depth;
-      break;
-    }
-    // A folder made in this batch by another write must reach the disk with this one too.
-    for (const std::string& key : keys) {
-      const auto made = held->madeIn.find(key);
-      if (made != held->madeIn.end()) state.madeIn.push_back(made->second);
-    }
+  for (std::size_t depth = keys.size(); depth-- > 1;) {
+    const auto found = held->open.find(keys[depth]);
+    if (found == held->open.end()) continue;
+    at = found->second;
+    start = depth;
+    break;
   }
-  if (state.folders.empty()) {
-    const int top = ::open(keys[0].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0) return Failed(LastSystemError());
-    state.folders.push_back(std::make_shared<const HeldFolder>(top));
-    if (held != nullptr) held->Keep(keys[0], state.folders.back());
+  // A folder made in this batch by another write must reach the disk with this one too.
+  for (std::size_t depth = 1; depth < keys.size(); ++depth) {
+    if (held->madeKeys.contains(keys[depth])) state.madeIn.push_back(depth - 1);
   }
-  for (std::size_t depth = start; depth < way.size(); ++depth) {
-    const std::string name = text::Utf16ToUtf8(way[depth]);
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int next = ::openat(state.Folder(), name.c_str(), kFlags);
+  for (std::size_t depth = start; depth < state.way.size(); ++depth) {
+    const char* name = state.way[depth].c_str();
+    int next = ::openat(at->fd, name, kFolderFlags);
     if (next < 0 && errno == ENOENT) {
       // The rest of the way would be made; whether it can be is the folder's to tell.
       if (checkOnly) {
         state.missingFolders = true;
-        return ::faccessat(state.Folder(), ".", W_OK | X_OK, 0) == 0 || Failed(LastSystemError());
+        return ::faccessat(at->fd, ".", W_OK | X_OK, 0) == 0 || Failed(LastSystemError());
       }
-      if (::mkdirat(state.Folder(), name.c_str(), 0777) != 0) return Failed(LastSystemError());
-      state.madeIn.push_back(state.folders.back());
-      if (held != nullptr) {
-        held->made.push_back({state.folders.back(), name, keys[depth + 1]});
-        held->madeIn[keys[depth + 1]] = state.folders.back();
-      } else {
-        state.made.emplace_back(state.folders.size() - 1, name);
-      }
-      next = ::openat(state.Folder(), name.c_str(), kFlags);
+      if (::mkdirat(at->fd, name, 0777) != 0) return Failed(LastSystemError());
+      state.madeIn.push_back(depth);
+      held->made.push_back(
+          {top, std::vector<std::string>(state.way.begin(), state.way.begin() + static_cast<std::ptrdiff_t>(depth) + 1),
+           keys[depth + 1]});
+      held->madeKeys.insert(keys[depth + 1]);
+      next = ::openat(at->fd, name, kFolderFlags);
     }
     if (next < 0) {
       const std::uint32_t code = LastSystemError();
       struct stat info {};
-      if (::fstatat(state.Folder(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return Failed(code);
+      if (::fstatat(at->fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return Failed(code);
       if (S_ISLNK(info.st_mode)) return Blocked(WriteObstacle::kLink, ELOOP);
       return S_ISDIR(info.st_mode) ? Failed(code) : Blocked(WriteObstacle::kFileOnTheWay, ENOTDIR);
     }
-    state.folders.push_back(std::make_shared<const HeldFolder>(next));
-    if (held != nullptr) held->Keep(keys[depth + 1], state.folders.back());
+    at = std::make_shared<const HeldFolder>(next);
+    held->Keep(keys[depth + 1], at);
   }
+  state.folder = at;
   state.name = text::Utf16ToUtf8(parts.back());
+  if (!checkOnly && held->cleaned.insert(keys.back()).second) RemoveLeftovers(at->fd);
   return true;
 }
 
@@ -263,9 +338,13 @@ bool AtomicFileWriter::Prepare(State& state, bool checkOnly) {
   if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(existing.st_mode)) return Blocked(WriteObstacle::kLink, ELOOP);
     if (S_ISDIR(existing.st_mode)) return Blocked(WriteObstacle::kFolder, EISDIR);
-    // Replacing must fail where opening the target for writing would fail, as
-    // on Windows: a file the caller may not write stays untouched.
-    if (::faccessat(folder, name, W_OK, 0) != 0) return Failed(LastSystemError());
+    // Opening a FIFO for writing would wait for a reader, and a device would
+    // take the bytes without keeping them.
+    if (state.below && !S_ISREG(existing.st_mode)) return Blocked(SpecialFile(existing.st_mode), EEXIST);
+    // A file named by the user is replaced only where opening it for writing
+    // would work, as on Windows. A listed file is put back wherever its
+    // folder allows the rename, read-only or unreadable as it may be.
+    if (!state.below && ::faccessat(folder, name, W_OK, 0) != 0) return Failed(LastSystemError());
     if (!S_ISREG(existing.st_mode)) {
       if (checkOnly) return true;
       state.fd = ::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
@@ -273,13 +352,15 @@ bool AtomicFileWriter::Prepare(State& state, bool checkOnly) {
       return state.through || Failed(LastSystemError());
     }
     state.replaces = true;
-    state.mode = existing.st_mode & 07777;
+    // The new copy keeps the old one's mode, readable by its owner at least,
+    // so that it can be verified.
+    state.mode = (existing.st_mode & 07777) | (state.below ? S_IRUSR : 0);
   } else if (errno != ENOENT) {
     return Failed(LastSystemError());
   }
   if (checkOnly) return ::faccessat(folder, ".", W_OK | X_OK, 0) == 0 || Failed(LastSystemError());
   for (int attempt = 0; attempt < 100 && state.fd < 0; ++attempt) {
-    const std::string temp = TemporaryName();
+    const std::string temp = NewTemporaryName();
     state.fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         static_cast<mode_t>(newMode_ & 0777));
     if (state.fd >= 0) state.temp = temp;
@@ -318,24 +399,63 @@ bool AtomicFileWriter::Replace() {
     return Failed(LastSystemError());
   }
   state.temp.clear();
-  state.made.clear();
+  // The folders made on the way hold the file now.
+  if (state.own) state.own->cache_->made.clear();
   return true;
 }
 
-void AtomicFileWriter::FlushFolders(std::vector<const void*>& flushed) noexcept {
+bool AtomicFileWriter::FolderInPlace(std::vector<std::pair<const void*, bool>>& confirmed) noexcept {
+  if (!state_ || !state_->top) return true;
+  const State& state = *state_;
+  const auto known = std::find_if(confirmed.begin(), confirmed.end(),
+                                  [&state](const auto& folder) { return folder.first == state.folder.get(); });
+  bool inPlace = known != confirmed.end() && known->second;
+  if (known == confirmed.end()) {
+    // Held since the walk, the folder may have been moved meanwhile, or the
+    // top folder itself: it is written into only where a walk from the top
+    // folder's path, following no link below it, still leads.
+    const int top = ::open(state.topKey.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int walked = top < 0 ? -1 : OpenWay(top, state.way);
+    inPlace = walked >= 0 && SameFile(top, state.top->fd) && SameFile(walked, state.Folder());
+    if (walked >= 0) ::close(walked);
+    if (top >= 0) ::close(top);
+    confirmed.emplace_back(state.folder.get(), inPlace);
+  }
+  return inPlace || Blocked(WriteObstacle::kFolderMoved, ENOENT);
+}
+
+void AtomicFileWriter::FlushFolders(std::vector<std::string>& flushed) noexcept {
   if (!state_ || state_->through) return;
+  const State& state = *state_;
+  const auto first = [&flushed](const std::string& key) {
+    if (std::find(flushed.begin(), flushed.end(), key) != flushed.end()) return false;
+    flushed.push_back(key);
+    return true;
+  };
   // The rename is durable only once the folder's entry is on disk too, and a
   // made folder only once its own name is; a folder that cannot be synced
   // (some file systems refuse) does not fail the write.
-  const auto flush = [&flushed](const Held& folder) {
-    if (std::find(flushed.begin(), flushed.end(), folder.get()) != flushed.end()) return;
-    flushed.push_back(folder.get());
-    (void)::fsync(folder->fd);
-  };
-  flush(state_->folders.back());
-  for (const Held& folder : state_->madeIn) flush(folder);
+  const std::span<const std::string> way = state.way;
+  if (first(state.top ? KeyOf(state.topKey, way) : std::to_string(state.Folder()))) (void)::fsync(state.Folder());
+  for (const std::size_t depth : state.madeIn) {
+    if (!first(KeyOf(state.topKey, way.first(depth)))) continue;
+    const int parent = OpenWay(state.top->fd, way.first(depth));
+    if (parent < 0) continue;
+    (void)::fsync(parent);
+    ::close(parent);
+  }
 }
 
 void AtomicFileWriter::Discard() noexcept { state_.reset(); }
+
+std::size_t WritesAtOnce(std::size_t most) noexcept {
+  rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return most;
+  // Half the limit for the writes (two descriptors each) and the folders
+  // held between them; the rest for the files read and whatever else is open.
+  const std::size_t half = static_cast<std::size_t>(limit.rlim_cur / 2);
+  const std::size_t forWrites = half > HeldFolders::Cache::kMostHeld ? half - HeldFolders::Cache::kMostHeld : 0;
+  return std::clamp<std::size_t>(forWrites / 2, 1, most);
+}
 
 }  // namespace orvex::platform

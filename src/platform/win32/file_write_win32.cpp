@@ -5,16 +5,17 @@
 #include <windows.h>
 #include <winternl.h>
 
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/file_write.h"
 #include "platform/system_error.h"
+#include "platform/temporary_names.h"
 #include "platform/win32/file_in_use.h"
 #include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
@@ -88,6 +89,27 @@ DWORD AttributesIn(HANDLE folder, const std::u16string& name, DWORD& code) {
   return known ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
+// The attributes a new file takes over from the one it replaces (a
+// read-only one's only once it has replaced it).
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+void SetAttributes(HANDLE file, DWORD attributes) {
+  FILE_BASIC_INFO basic {};  // times of 0 stay as they are
+  basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+  SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
+void SetAttributesIn(HANDLE folder, const std::u16string& name, DWORD attributes) {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (OpenIn(folder, name, FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+             FILE_OPEN, FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, file) != 0) {
+    return;
+  }
+  SetAttributes(file, attributes);
+  CloseHandle(file);
+}
+
 bool IsMissing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
 // Windows' own path handling drops trailing dots and blanks from a name; the
@@ -98,10 +120,36 @@ std::u16string AsWin32Names(std::u16string name) {
 }
 
 std::u16string TemporaryName() {
-  static std::atomic<unsigned> counter {0};
-  char name[40];
-  std::snprintf(name, sizeof name, ".orvex=%lx-%x", static_cast<unsigned long>(GetCurrentProcessId()), counter++);
-  return std::u16string(name, name + std::strlen(name));
+  const std::string name = NewTemporaryName();
+  return std::u16string(name.begin(), name.end());
+}
+
+// Removes the temporary files that writers which are gone left in `folder`.
+void RemoveLeftovers(HANDLE folder) {
+  std::vector<std::u16string> leftovers;
+  alignas(8) std::uint8_t buffer[16384];
+  for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+       GetFileInformationByHandleEx(folder, kind, buffer, sizeof buffer); kind = FileIdBothDirectoryInfo) {
+    for (std::size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+      const std::u16string name(reinterpret_cast<const char16_t*>(entry->FileName),
+                                entry->FileNameLength / sizeof(char16_t));
+      const bool plainFile = (entry->FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+      if (plainFile && IsTemporaryName(name) && IsLeftoverName(std::string(name.begin(), name.end()))) {
+        leftovers.push_back(name);
+      }
+      if (entry->NextEntryOffset == 0) break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  for (const std::u16string& name : leftovers) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (OpenIn(folder, name, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN,
+               FILE_NON_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT | FILE_DELETE_ON_CLOSE | FILE_SYNCHRONOUS_IO_NONALERT,
+               file) == 0) {
+      CloseHandle(file);
+    }
+  }
 }
 
 // The file a path leads to once a link or junction at its end is followed.
@@ -152,6 +200,8 @@ struct HeldFolders::Cache {
     std::u16string key;
   };
   std::vector<Made> made;
+  // The folders written into whose leftover temporary files are gone.
+  std::unordered_set<std::u16string> cleaned;
 
   void Keep(const std::u16string& key, const Held& folder) {
     if (open.size() >= kMostHeld) open.clear();
@@ -182,6 +232,7 @@ struct AtomicFileWriter::State {
   HANDLE file = INVALID_HANDLE_VALUE;
   bool temporary = false;  // `file` is the temporary file, removed unless renamed
   DWORD attributes = INVALID_FILE_ATTRIBUTES;  // the replaced file's
+  bool below = false;  // BeginBelow's: a read-only file is replaced too
   bool ok = true;
 
   [[nodiscard]] HANDLE Folder() const { return folders.back()->handle; }
@@ -221,6 +272,7 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (held == INVALID_HANDLE_VALUE) return Failed(LastSystemError());
   state->Hold(std::make_shared<const HeldFolder>(held), false);
+  RemoveLeftovers(held);
   if (!Prepare(*state, false)) return false;
   state_ = std::move(state);
   return true;
@@ -254,6 +306,7 @@ bool AtomicFileWriter::CheckBelow(const std::u16string& folder, std::span<const 
 bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::span<const std::u16string> parts,
                             bool checkOnly, HeldFolders::Cache* held) {
   if (parts.empty()) return Blocked(WriteObstacle::kFolder, ERROR_ACCESS_DENIED);
+  state.below = true;
   for (const std::u16string& part : parts) {
     if (text::NamesWindowsDevice(AsWin32Names(part))) return Blocked(WriteObstacle::kDeviceName, ERROR_INVALID_NAME);
   }
@@ -315,6 +368,8 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
     return Failed(code);
   }
   state.name = AsWin32Names(parts.back());
+  if (!checkOnly && held != nullptr && held->cleaned.insert(keys.back()).second) RemoveLeftovers(state.Folder());
+  if (!checkOnly && held == nullptr) RemoveLeftovers(state.Folder());
   return true;
 }
 
@@ -326,9 +381,9 @@ bool AtomicFileWriter::Prepare(State& state, bool checkOnly) {
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Blocked(WriteObstacle::kLink, ERROR_CANT_ACCESS_FILE);
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Blocked(WriteObstacle::kFolder, ERROR_ACCESS_DENIED);
-    // A rename would replace a read-only file's name; opening it for writing
-    // would not, and neither does this.
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return Failed(ERROR_ACCESS_DENIED);
+    // A file named by the user is not replaced where opening it for writing
+    // would fail; a listed file is put back, read-only as it may be.
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 && !state.below) return Failed(ERROR_ACCESS_DENIED);
     state.attributes = attributes;
   } else if (!IsMissing(code)) {
     return Failed(code);
@@ -355,12 +410,8 @@ bool AtomicFileWriter::FlushBytes() {
   if (!state_ || !state_->ok) return false;
   State& state = *state_;
   if (FlushFileBuffers(state.file) == 0) return Failed(LastSystemError());
-  constexpr DWORD kKept =
-      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  if (state.attributes != INVALID_FILE_ATTRIBUTES && (state.attributes & kKept) != 0) {
-    FILE_BASIC_INFO basic {};
-    basic.FileAttributes = state.attributes & kKept;
-    SetFileInformationByHandle(state.file, FileBasicInfo, &basic, sizeof basic);
+  if (state.attributes != INVALID_FILE_ATTRIBUTES && (state.attributes & kKeptAttributes) != 0) {
+    SetAttributes(state.file, state.attributes & kKeptAttributes);
   }
   return true;
 }
@@ -377,18 +428,31 @@ bool AtomicFileWriter::Replace() {
   rename->RootDirectory = state.Folder();
   rename->FileNameLength = static_cast<DWORD>(nameBytes);
   std::memcpy(rename->FileName, state.name.data(), nameBytes);
+  // A read-only file's name is not taken over: it gives up the attribute
+  // for the rename, and the new file takes it on afterwards.
+  const bool readOnly = state.attributes != INVALID_FILE_ATTRIBUTES && (state.attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) SetAttributesIn(state.Folder(), state.name, state.attributes & ~DWORD {FILE_ATTRIBUTE_READONLY});
   IO_STATUS_BLOCK io {};
   const NTSTATUS status =
       NtSetInformationFile(state.file, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
-  if (status < 0) return Failed(win32::NameReplaceHolder(state.Folder(), state.name, RtlNtStatusToDosError(status)));
+  if (status < 0) {
+    if (readOnly) SetAttributesIn(state.Folder(), state.name, state.attributes);
+    return Failed(win32::NameReplaceHolder(state.Folder(), state.name, RtlNtStatusToDosError(status)));
+  }
+  if (readOnly) SetAttributes(state.file, state.attributes & (kKeptAttributes | FILE_ATTRIBUTE_READONLY));
   state.temporary = false;
   state.made.assign(state.made.size(), false);
   return true;
 }
 
 // The file system journals a folder's names itself; a folder is not flushed.
-void AtomicFileWriter::FlushFolders(std::vector<const void*>&) noexcept {}
+void AtomicFileWriter::FlushFolders(std::vector<std::string>&) noexcept {}
+
+// The held folders cannot be renamed or deleted while the write is open.
+bool AtomicFileWriter::FolderInPlace(std::vector<std::pair<const void*, bool>>&) noexcept { return true; }
 
 void AtomicFileWriter::Discard() noexcept { state_.reset(); }
+
+std::size_t WritesAtOnce(std::size_t most) noexcept { return most; }
 
 }  // namespace orvex::platform

@@ -3,9 +3,7 @@
 // left behind (neither the copy's nor the report's) and the exit status is 130.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "cli/spawn_posix.h"
 #include "support/temp_dir.h"
 #include "text/utf.h"
 #include "verify/digest_oracle.h"
-
-extern char** environ;
 
 namespace orvex::cli {
 namespace {
@@ -42,22 +39,8 @@ bool HasTemporary(const fs::path& folder) {
   return false;
 }
 
-// Starts the program with its output going to files in `logs`.
 pid_t Start(const std::vector<std::string>& args, const fs::path& logs) {
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, (logs / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&files, 2, (logs / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv;
-  std::string program = ORVEX_CLI_PATH;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = args;
-  for (std::string& arg : copies) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, program.c_str(), &files, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&files);
-  return pid;
+  return test::StartProgram(ORVEX_CLI_PATH, args, logs);
 }
 
 TEST(Interrupt, ASignalDuringARepairCopyCancelsIt) {

@@ -82,7 +82,9 @@ TEST(CommitTogether, EachWriterOnItsOwn) {
   writers[1].reset();  // given up: its temporary file goes, its folder waits
   AtomicFileWriter never;  // never begun: cannot commit
   const std::vector<AtomicFileWriter*> batch = {writers[0].get(), &never, writers[2].get(), writers[3].get()};
-  EXPECT_EQ(AtomicFileWriter::CommitTogether(batch, 2), (std::vector<bool> {true, false, true, true}));
+  const AtomicFileWriter::Committed committed = AtomicFileWriter::CommitTogether(batch, 2);
+  EXPECT_EQ(committed.each, (std::vector<bool> {true, false, true, true}));
+  EXPECT_FALSE(committed.givenUp);
   held.RemoveEmptyMadeFolders();
   EXPECT_EQ(Tree(dir.Path() / "top"),
             (std::set<std::string> {"a/", "a/deep/", "a/deep/one.txt", "a/deep/three.txt", "old.txt"}));
@@ -97,6 +99,30 @@ TEST(CommitTogether, EachWriterOnItsOwn) {
   EXPECT_TRUE(again.Commit());
   held.RemoveEmptyMadeFolders();
   EXPECT_EQ(dir.Read("top/b/two.txt"), "two");
+}
+
+// An interrupt seen once the bytes are flushed gives the batch up whole: no
+// target is replaced, and no temporary file or made folder stays.
+TEST(CommitTogether, GivenUpBeforeTheFirstReplacement) {
+  test::TempDir dir;
+  dir.Write("top/old.txt", "old");
+  HeldFolders held;
+  const std::vector<std::vector<std::u16string>> ways = {{u"old.txt"}, {u"new", u"one.txt"}};
+  std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+  std::vector<AtomicFileWriter*> batch;
+  for (const auto& way : ways) {
+    writers.push_back(std::make_unique<AtomicFileWriter>());
+    ASSERT_TRUE(writers.back()->BeginBelow(dir.Join("top"), way, held));
+    ASSERT_TRUE(writers.back()->Append({reinterpret_cast<const std::uint8_t*>("new"), 3}));
+    batch.push_back(writers.back().get());
+  }
+  const std::atomic<bool> interrupted {true};
+  const AtomicFileWriter::Committed committed = AtomicFileWriter::CommitTogether(batch, 2, &interrupted);
+  EXPECT_TRUE(committed.givenUp);
+  EXPECT_EQ(committed.each, (std::vector<bool> {false, false}));
+  held.RemoveEmptyMadeFolders();
+  EXPECT_EQ(Tree(dir.Path() / "top"), (std::set<std::string> {"old.txt"}));
+  EXPECT_EQ(dir.Read("top/old.txt"), "old");
 }
 
 }  // namespace

@@ -3,9 +3,16 @@
 // one that stays inside is.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <grp.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "repair/repair_text.h"
@@ -134,6 +141,56 @@ TEST(EntryRepairLinks, DryRunAndRealRunAgreeOnALinkLeadingOut) {
   }
 }
 
+// Something at a listed file's place that is no regular file is an obstacle
+// named in the reason, in a dry run as in a real run: nothing is opened for
+// writing there, and it stays what it was.
+TEST(EntryRepairSpecialFiles, ANamedPipeOrASocketIsNeverWrittenThrough) {
+  struct Row {
+    const char* name;
+    std::function<int(const fs::path&)> make;  // a descriptor to close afterwards, or -1
+    std::u16string reason;
+  };
+  const Row rows[] = {
+      {"a named pipe",
+       [](const fs::path& at) {
+         EXPECT_EQ(::mkfifo(at.c_str(), 0600), 0);
+         // Held open for reading and writing, so that a writer would not wait
+         // for a reader and the old behaviour shows as a repair, not a hang.
+         return ::open(at.c_str(), O_RDWR | O_NONBLOCK);
+       },
+       u"  cannot write: a named pipe stands where the file should be"},
+      {"a socket",
+       [](const fs::path& at) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address {};
+         address.sun_family = AF_UNIX;
+         at.native().copy(address.sun_path, sizeof address.sun_path - 1);
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         return fd;
+       },
+       u"  cannot write: a socket stands where the file should be"},
+  };
+  for (const Row& row : rows) {
+    for (const bool dryRun : {true, false}) {
+      SCOPED_TRACE(std::string(row.name) + (dryRun ? ", dry run" : ", real run"));
+      RepairLayout layout;
+      layout.Source("data/a.pak", "content");
+      layout.dir.MakeFolder("game/data");
+      const fs::path target = layout.dir.Path() / "game" / "data" / "a.pak";
+      const int held = row.make(target);
+      layout.list.entries = {{u"data\\a.pak", verify::ExpectedDigest(Bytes("content"))}};
+      pack::PackArchive unused;
+      EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), dryRun);
+      const RepairResult result = layout.Repair(repairer, 0);
+      EXPECT_EQ(result.outcome, RepairOutcome::kCannotWrite);
+      EXPECT_EQ(RepairLines(u"data\\a.pak", result).at(1), row.reason);
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(target))) << "it stays where it was";
+      EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"data/", "data/a.pak"}));
+      if (held >= 0) ::close(held);
+    }
+  }
+}
+
 // The mode a restored file gets: a missing file takes its source file's
 // (less the umask), a replaced file keeps its own, and a missing file from a
 // pack, which keeps no modes, gets a new file's usual 0666 less the umask.
@@ -173,6 +230,56 @@ TEST(EntryRepairModes, FromTheSourceFileOrTheReplacedFile) {
     EXPECT_EQ(info.st_mode & 07777, row.after) << row.name;
   }
   ::umask(mask);
+}
+
+// Runs `check` as an ordinary user where the tests run as root, whom no
+// permission bit stops, with `owned` handed to that user; its answer comes
+// back through the exit status of a child process.
+bool AsOrdinaryUser(const fs::path& owned, const std::function<bool()>& check) {
+  if (::geteuid() != 0) return check();
+  constexpr uid_t kNobody = 65534;
+  for (const auto& item : fs::recursive_directory_iterator(owned)) (void)::lchown(item.path().c_str(), kNobody, kNobody);
+  (void)::lchown(owned.c_str(), kNobody, kNobody);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 && check();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A broken file its owner may not write, or not even read, in a folder the
+// owner may write: put back, with its mode kept (readable by its owner).
+TEST(EntryRepairModes, ReadOnlyAndUnreadableFilesAreReplaced) {
+  struct Row {
+    mode_t before;
+    mode_t after;
+  };
+  for (const Row row : {Row {0444, 0444}, Row {0000, 0400}, Row {0600, 0600}}) {
+    SCOPED_TRACE(row.before);
+    RepairLayout layout;
+    layout.Source("data/f.pak", "content");
+    layout.Target("data/f.pak", "broken");
+    const fs::path target = layout.dir.Path() / "game" / "data" / "f.pak";
+    ASSERT_EQ(::chmod(target.c_str(), row.before), 0);
+    layout.list.entries = {{u"data\\f.pak", verify::ExpectedDigest(Bytes("content"))}};
+    pack::PackArchive unused;
+    const RepairSource source = layout.Open(SourceKind::kFolder, unused);
+    EXPECT_TRUE(AsOrdinaryUser(layout.dir.Path(), [&] {
+      EntryRepairer repairer(layout.list, layout.Base(), source, false);
+      verify::FileResult verified;
+      verified.relativePath = u"data\\f.pak";
+      verified.exists = true;
+      const RepairResult result = repairer.Repair(0, verified, nullptr);
+      if (result.outcome != RepairOutcome::kRepaired) std::fprintf(stderr, "%s\n", result.reason.c_str());
+      return result.outcome == RepairOutcome::kRepaired;
+    }));
+    EXPECT_EQ(layout.dir.Read("game/data/f.pak"), "content");
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, row.after);
+  }
 }
 
 }  // namespace

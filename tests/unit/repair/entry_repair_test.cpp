@@ -160,6 +160,28 @@ TEST(EntryRepairWrite, AFolderInTheTargetsPlaceIsReportedAndKept) {
   EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"data/", "data/x.pak/"}));
 }
 
+// A broken file that may not be written (copied from a disc, say) is
+// replaced when its folder allows it, and the new copy stays read-only.
+TEST(EntryRepairWrite, AReadOnlyFileIsReplacedAndStaysReadOnly) {
+  RepairLayout layout;
+  layout.Source("data/ro.pak", "content");
+  layout.Target("data/ro.pak", "broken");
+  const fs::path target = layout.dir.Path() / "game" / "data" / "ro.pak";
+  constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  fs::permissions(target, kWrite, fs::perm_options::remove);
+  layout.list.entries = {{u"data\\ro.pak", verify::ExpectedDigest(Bytes("content"))}};
+  pack::PackArchive unused;
+  for (const bool dryRun : {true, false}) {
+    EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), dryRun);
+    const RepairResult result = layout.Repair(repairer, 0);
+    EXPECT_EQ(result.outcome, dryRun ? RepairOutcome::kWouldRepair : RepairOutcome::kRepaired) << result.reason;
+  }
+  EXPECT_EQ(layout.dir.Read("game/data/ro.pak"), "content");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_write, fs::perms::none) << "still read-only";
+  EXPECT_EQ(Tree(layout.dir.Path() / "game"), (std::set<std::string> {"data/", "data/ro.pak"}));
+  fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+}
+
 // "." and ".." inside a listed path: the file is written where the path
 // leads, and a repair that fails takes back every folder made for it.
 TEST(EntryRepairWrite, DotsInAPathLeaveNoFolderBehind) {
