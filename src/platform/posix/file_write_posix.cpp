@@ -202,7 +202,7 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
   std::vector<std::string> keys {posix::ToNativePath(folder)};
   std::size_t start = 0;
   if (held != nullptr) {
-    for (const std::u16string& part : way) keys.push_back(keys.back() + "/" + text::Utf16ToUtf8(part));
+    for (const std::u16string& part : way) keys.push_back(keys.back() + "/" + text::Utf16ToUtf8KeepingBytes(part));
     for (std::size_t depth = keys.size(); depth-- > 0;) {
       const auto found = held->open.find(keys[depth]);
       if (found == held->open.end()) continue;
@@ -223,7 +223,7 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
     if (held != nullptr) held->Keep(keys[0], state.folders.back());
   }
   for (std::size_t depth = start; depth < way.size(); ++depth) {
-    const std::string name = text::Utf16ToUtf8(way[depth]);
+    const std::string name = text::Utf16ToUtf8KeepingBytes(way[depth]);
     constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int next = ::openat(state.Folder(), name.c_str(), kFlags);
     if (next < 0 && errno == ENOENT) {
@@ -252,7 +252,7 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
     state.folders.push_back(std::make_shared<const HeldFolder>(next));
     if (held != nullptr) held->Keep(keys[depth + 1], state.folders.back());
   }
-  state.name = text::Utf16ToUtf8(parts.back());
+  state.name = text::Utf16ToUtf8KeepingBytes(parts.back());
   return true;
 }
 
