@@ -17,6 +17,7 @@
 
 #include "platform/file_write.h"
 #include "platform/system_error.h"
+#include "platform/posix/own_descriptor_posix.h"
 #include "platform/posix/path_posix.h"
 #include "text/utf.h"
 
@@ -157,8 +158,15 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
   Reset();
   if (path.empty()) return Failed(ENOENT);
   std::string target = posix::ToNativePath(path);
-  if (!FollowLinks(target)) return Failed(LastSystemError());
   auto state = std::make_unique<State>();
+  if (const auto own = posix::OwnDescriptorNamed(target)) {
+    state->fd = ::fcntl(*own, F_DUPFD_CLOEXEC, 0);
+    if (state->fd < 0) return Failed(LastSystemError());
+    state->through = true;
+    state_ = std::move(state);
+    return true;
+  }
+  if (!FollowLinks(target)) return Failed(LastSystemError());
   state->name = NameOf(target);
   if (state->name.empty() || state->name == "." || state->name == "..") return Blocked(WriteObstacle::kFolder, EISDIR);
   const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
