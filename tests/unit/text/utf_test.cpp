@@ -38,19 +38,14 @@ TEST(Utf8ToUtf16, DecodesTableOfCases) {
 // Invalid input kept byte for byte, and given back exactly; valid text as
 // Utf8ToUtf16 decodes it.
 TEST(Utf8ToUtf16KeepingBytes, KeepsEveryInvalidByteAndGivesItBack) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::u16string expected;
-  };
-  const Case cases[] = {
+  const DecodeCase cases[] = {
       {"latin-1 name", "caf\xE9", u"caf\xDCE9"},
       {"valid beside invalid", "\xC3\xA9\xFF", u"\u00E9\xDCFF"},
       {"truncated before ascii", "\xE6\x97z", u"\xDCE6\xDC97z"},
       {"encoded surrogate", "\xED\xB2\x80", u"\xDCED\xDCB2\xDC80"},
       {"four-byte", "\xF0\x9F\x98\x80", u"\U0001F600"},
   };
-  for (const Case& c : cases) {
+  for (const DecodeCase& c : cases) {
     EXPECT_EQ(Utf8ToUtf16KeepingBytes(c.bytes), c.expected) << c.name;
     EXPECT_EQ(Utf16ToUtf8KeepingBytes(c.expected), c.bytes) << c.name;
   }
