@@ -45,7 +45,7 @@ std::optional<int> ParseCommandArgs(std::span<const std::u16string> args, const 
     return kExitOk;
   }
   if (const auto error = Parse(args, syntax, operand)) {
-    io.writeErr(std::string(syntax.command) + ": " + *error + "\n" + std::string(syntax.usage));
+    io.writeErr(std::string(syntax.command) + ": " + *error + "\n" + HelpPointer(syntax.command));
     return kExitUsage;
   }
   return std::nullopt;

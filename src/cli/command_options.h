@@ -28,7 +28,8 @@ struct CommandSyntax {
 
 // Parses `args` into `operand` and the options' own targets. Nothing when the
 // command is to run; otherwise the exit status after the help (on standard
-// output) or the error and the usage (on standard error) has been printed.
+// output) or the error and where the usage is told (on standard error) has
+// been printed.
 [[nodiscard]] std::optional<int> ParseCommandArgs(std::span<const std::u16string> args, const CommandSyntax& syntax,
                                                   std::u16string& operand, const CliIo& io);
 

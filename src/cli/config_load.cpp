@@ -61,7 +61,7 @@ int RunWithBaseFolder(std::span<const std::u16string> args, const CliIo& io, std
       io.writeOut(usage);
       return kExitOk;
     case BaseArgsOutcome::kError:
-      io.writeErr("orvex " + std::string(name) + ": " + error + "\n" + std::string(usage));
+      io.writeErr("orvex " + std::string(name) + ": " + error + "\n" + HelpPointer("orvex " + std::string(name)));
       return kExitUsage;
     case BaseArgsOutcome::kRun:
       break;

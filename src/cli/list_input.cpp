@@ -172,10 +172,12 @@ std::u16string ListFolder(const std::u16string& listPath) {
   return folder.empty() ? u"." : folder;
 }
 
-bool CheckBaseFolder(std::string_view command, const std::u16string& folder, const CliIo& io) {
+bool CheckBaseFolder(std::string_view command, const std::u16string& folder, const CliIo& io,
+                     std::string_view missingHint) {
   platform::FileAttributes attributes;
   if (!platform::GetAttributes(folder, attributes)) {
-    io.writeErr(std::string(command) + ": the base folder " + Quoted(folder) + " does not exist\n");
+    const std::string hint = missingHint.empty() ? "" : "; " + std::string(missingHint);
+    io.writeErr(std::string(command) + ": the base folder " + Quoted(folder) + " does not exist" + hint + "\n");
     return false;
   }
   if (!attributes.isDirectory) {

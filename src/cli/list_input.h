@@ -79,8 +79,10 @@ class ListEntries final : public verify::EntrySource {
 // The base folder the list's paths are relative to must be an existing
 // folder: a mistyped one would read as a wiped install (every file missing)
 // or, for repair, receive a whole new copy. Otherwise says so on standard
-// error after "`command`: " and returns false.
-[[nodiscard]] bool CheckBaseFolder(std::string_view command, const std::u16string& folder, const CliIo& io);
+// error after "`command`: " and returns false; `missingHint`, when given,
+// follows the words for a folder that does not exist, after "; ".
+[[nodiscard]] bool CheckBaseFolder(std::string_view command, const std::u16string& folder, const CliIo& io,
+                                   std::string_view missingHint = {});
 
 // An interrupt (Ctrl-C) stopped the run: says so after "`command`: " and
 // gives the exit status. Whatever was being written has been left as it was.

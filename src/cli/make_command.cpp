@@ -232,6 +232,19 @@ std::string CountText(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " file" : " files");
 }
 
+// Without --recursive: the files in DIR's subfolders that the list leaves
+// out (those the patterns leave out apart), and how to take them in; empty
+// when there are none. A list of the top's few files must not pass for the
+// whole install's.
+std::string SubfoldersText(const MakeArgs& args, const select::PathFilter& filter) {
+  std::vector<std::u16string> below;
+  if (args.recursive || !platform::ListFolderRecursive(args.folder, below)) return {};
+  std::erase_if(below, [](const std::u16string& path) { return path.find(u'\\') == std::u16string::npos; });
+  (void)LeaveOut(filter, below);
+  if (below.empty()) return {};
+  return "; its subfolders hold " + CountText(below.size()) + " more, not listed: add --recursive to list them";
+}
+
 int MakeList(const MakeArgs& args, const CliIo& io) {
   const std::u16string listPath = args.listPath.value_or(text::JoinToFolder(args.folder, config::kFileListName));
   const std::optional<select::PathFilter> filter = LeaveOutFilter("orvex make", args.leaveOut, io);
@@ -256,7 +269,8 @@ int MakeList(const MakeArgs& args, const CliIo& io) {
     return kExitFilesFailed;
   }
   if (!hashed || !list.Commit()) return cannotWrite();
-  io.writeOut(CountText(files.size()) + " listed in " + text::Utf16ToUtf8(listPath) + LeftOutText(leftOut) + "\n");
+  io.writeOut(CountText(files.size()) + " listed in " + text::Utf16ToUtf8(listPath) + LeftOutText(leftOut) +
+              SubfoldersText(args, *filter) + "\n");
   return kExitOk;
 }
 

@@ -12,17 +12,21 @@ constexpr std::string_view kUsage =
     "Usage: orvex COMMAND [OPTIONS]\n"
     "\n"
     "Commands:\n"
-    "  verify LIST [--base DIR] [--jobs N] [--extra] [--strict] [--json FILE]\n"
+    "  verify LIST [--base DIR] [--jobs N|auto] [--extra] [--strict]\n"
+    "         [--json FILE|-] [--compare REPORT] [--format orvex|sha256sum|bsd]\n"
     "         [--exclude PATTERN]... [--exclude-from FILE]... [--include-own-files]\n"
     "                             Check every file named in the hashed list LIST\n"
     "                             on N threads; DIR defaults to the folder that\n"
-    "                             holds LIST. `orvex verify --help` tells more.\n"
-    "  repair LIST --from SOURCE [--base DIR] [--dry-run] [--jobs N]\n"
-    "         [--password-file FILE] [--json FILE]\n"
+    "                             holds LIST. --json - prints the JSON report\n"
+    "                             instead of the lines; --compare compares with an\n"
+    "                             earlier report.\n"
+    "  repair LIST --from SOURCE [--base DIR] [--create-base] [--dry-run]\n"
+    "         [--jobs N|auto] [--password-file FILE] [--json FILE|-]\n"
+    "         [--format orvex|sha256sum|bsd]\n"
     "                             Verify LIST, then put every broken or missing\n"
     "                             file back from the folder or pack SOURCE, only\n"
     "                             where its digest is the listed one.\n"
-    "  make DIR [-o LIST] [--recursive]\n"
+    "  make DIR [-o LIST] [--recursive] [--format orvex|sha256sum|bsd]\n"
     "       [--exclude PATTERN]... [--exclude-from FILE]... [--include-own-files]\n"
     "                             Hash the files in DIR (and every folder below\n"
     "                             it with --recursive) into the hashed list LIST,\n"
@@ -31,11 +35,12 @@ constexpr std::string_view kUsage =
     "                             patterns match.\n"
     "  settings [--base DIR]      Show the settings in force, as the window loads\n"
     "                             them from its folder DIR (default: the current\n"
-    "                             folder), and where each support file came from.\n"
+    "                             folder), where each support file came from and\n"
+    "                             which files to edit.\n"
     "  texts [--base DIR]         Show every looked-up text as key=text.\n"
     "\n"
     "Options:\n"
-    "  --help       Show this help.\n"
+    "  --help       Show this help; `orvex COMMAND --help` tells each option.\n"
     "  --version    Show the version.\n"
     "\n"
     "Exit status: 0 done (verify: all files OK); 1 a file is broken or missing\n"
@@ -45,9 +50,13 @@ constexpr std::string_view kUsage =
 
 }  // namespace
 
+std::string HelpPointer(std::string_view command) {
+  return "Run '" + std::string(command) + " --help' for the usage.\n";
+}
+
 int RunOrvexCli(std::span<const std::u16string> args, const CliIo& io) {
   if (args.empty()) {
-    io.writeErr(kUsage);
+    io.writeErr("orvex: no command given\n" + HelpPointer("orvex"));
     return kExitUsage;
   }
   const std::u16string& command = args.front();
@@ -64,8 +73,7 @@ int RunOrvexCli(std::span<const std::u16string> args, const CliIo& io) {
   if (command == u"make") return RunMakeCommand(args.subspan(1), io);
   if (command == u"settings") return RunSettingsCommand(args.subspan(1), io);
   if (command == u"texts") return RunTextsCommand(args.subspan(1), io);
-  io.writeErr("orvex: unknown command '" + text::Utf16ToUtf8(command) + "'\n\n");
-  io.writeErr(kUsage);
+  io.writeErr("orvex: unknown command '" + text::Utf16ToUtf8(command) + "'\n" + HelpPointer("orvex"));
   return kExitUsage;
 }
 

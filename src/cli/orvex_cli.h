@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "cli/cli_io.h"
 #include "cli/password_input.h"
@@ -12,6 +13,10 @@ namespace orvex::cli {
 // Exit status of every orvex command.
 // 130: stopped by an interrupt (Ctrl-C), as shells report a program ended by SIGINT.
 enum ExitCode : int { kExitOk = 0, kExitFilesFailed = 1, kExitUsage = 2, kExitInterrupted = 130 };
+
+// An argument error's second and last line: where the usage is told.
+// "Run 'orvex verify --help' for the usage.\n" for "orvex verify".
+[[nodiscard]] std::string HelpPointer(std::string_view command);
 
 // `args` excludes the program name.
 [[nodiscard]] int RunOrvexCli(std::span<const std::u16string> args, const CliIo& io);

@@ -10,6 +10,7 @@
 #include "cli/verdict.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/folder.h"
 #include "platform/interrupt.h"
 #include "repair/entry_repair.h"
 #include "repair/repair_text.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr std::string_view kCommand = "orvex repair";
 
 constexpr std::string_view kRepairUsage =
-    "Usage: orvex repair LIST --from SOURCE [--base DIR] [--dry-run] [--jobs N]\n"
+    "Usage: orvex repair LIST --from SOURCE [--base DIR] [--create-base] [--dry-run] [--jobs N]\n"
     "                    [--password-file FILE] [--json FILE]\n"
     "                    [--format orvex|sha256sum|bsd]\n"
     "Verifies LIST as `orvex verify` does, then puts every broken or missing file\n"
@@ -36,6 +37,9 @@ constexpr std::string_view kRepairUsage =
     "  --from SOURCE         The folder or pack to take the files from.\n"
     "  --base DIR            The folder the paths are relative to; default: the\n"
     "                        folder of LIST.\n"
+    "  --create-base         Make DIR when it does not exist (a deleted install),\n"
+    "                        once LIST and SOURCE have been read; otherwise a\n"
+    "                        missing DIR stops the run.\n"
     "  --dry-run             Check the source and report what would be repaired;\n"
     "                        write nothing.\n"
     "  --jobs N              Verify and copy on N threads (1 to 256); default auto:\n"
@@ -61,6 +65,7 @@ struct RepairArgs {
   std::u16string source;
   std::optional<std::u16string> baseFolder;
   bool dryRun = false;
+  bool createBase = false;
   unsigned jobs = 0;  // auto
   std::u16string passwordFile;
   std::optional<std::u16string> jsonTarget;
@@ -85,6 +90,10 @@ std::optional<int> ParseRepairArgs(std::span<const std::u16string> args, RepairA
          parsed.dryRun = true;
          return std::nullopt;
        }},
+      {u"--create-base", "", [&](const std::u16string&) -> std::optional<std::string> {
+         parsed.createBase = true;
+         return std::nullopt;
+       }},
       JobsOption(parsed.jobs),
       TextOption(u"--password-file", "a file", parsed.passwordFile),
       TextOption(u"--json", "a file or '-'", json),
@@ -93,7 +102,7 @@ std::optional<int> ParseRepairArgs(std::span<const std::u16string> args, RepairA
   const CommandSyntax syntax {kCommand, "LIST", kRepairUsage, options};
   if (const auto status = ParseCommandArgs(args, syntax, parsed.listPath, io)) return status;
   if (parsed.source.empty()) {
-    io.writeErr(std::string(kCommand) + ": --from SOURCE is needed\n" + std::string(kRepairUsage));
+    io.writeErr(std::string(kCommand) + ": --from SOURCE is needed\n" + HelpPointer(kCommand));
     return kExitUsage;
   }
   if (!base.empty()) parsed.baseFolder = base;
@@ -102,6 +111,9 @@ std::optional<int> ParseRepairArgs(std::span<const std::u16string> args, RepairA
 }
 
 void Fail(const CliIo& io, const std::string& message) { io.writeErr(std::string(kCommand) + ": " + message + "\n"); }
+
+constexpr std::string_view kCreateBaseHint = "add --create-base to make it and put every listed file there";
+constexpr std::string_view kDryRunBaseHint = "a run without --dry-run and with --create-base makes it";
 
 // The source as the repair reads it; a pack is opened in `archive`.
 bool OpenSource(const RepairArgs& args, const QpkEnvironment& env, pack::PackArchive& archive,
@@ -187,11 +199,22 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   if (!ReadListFor(kCommand, args.listPath, checked, list, {args.layout, false}, io)) return kExitUsage;
   std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
   text::DropTrailingSeparators(baseFolder);
-  if (!CheckBaseFolder(kCommand, baseFolder, io)) return kExitUsage;
+  // A deleted install is made again only on request, and not before the
+  // source is known to open: a mistyped DIR would otherwise get a new copy.
+  platform::FileAttributes attributes;
+  const bool makeBase = args.createBase && !args.dryRun && !platform::GetAttributes(baseFolder, attributes);
+  if (!makeBase &&
+      !CheckBaseFolder(kCommand, baseFolder, io, args.dryRun ? kDryRunBaseHint : kCreateBaseHint)) {
+    return kExitUsage;
+  }
 
   pack::PackArchive archive;
   repair::RepairSource source;
   if (!OpenSource(args, env, archive, source, io)) return kExitUsage;
+  if (makeBase && !platform::CreateFolders(baseFolder)) {
+    Fail(io, "cannot make the base folder " + Quoted(baseFolder) + ": " + LastErrorText());
+    return kExitUsage;
+  }
 
   std::optional<report::JsonReport> json;
   if (args.jsonTarget) {
@@ -219,7 +242,7 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
     }
   }
   // For a person, on standard error: standard output keeps the log's lines.
-  io.writeErr(RepairVerdict(totals.after, totals.repairs, args.dryRun) + "\n");
+  io.writeErr(RepairVerdict(totals.after, totals.repairs, args.dryRun, !out) + "\n");
   return totals.after.AllOk() ? kExitOk : kExitFilesFailed;
 }
 

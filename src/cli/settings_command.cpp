@@ -7,7 +7,9 @@
 
 #include "cli/config_load.h"
 #include "cli/orvex_cli.h"
+#include "config/resolve_path.h"
 #include "config/settings_text.h"
+#include "text/path_text.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -17,8 +19,9 @@ constexpr std::string_view kSettingsUsage =
     "Usage: orvex settings [--base DIR]\n"
     "Loads the settings as the window does at start-up from DIR, the program's\n"
     "folder (default: the current folder): Orvex.dat, the pack, the user\n"
-    "configuration and the text tables. Prints the settings box, every setting\n"
-    "as Name=value, and where each support file came from. Writes nothing.\n";
+    "configuration and the text tables. Prints the settings box, the two INI\n"
+    "files to edit and where they are, every setting as Name=value, and where\n"
+    "each support file came from. Writes nothing.\n";
 
 std::u16string Decimal(std::int32_t value) { return text::Ascii(std::to_string(value)); }
 std::u16string Flag(bool value) { return value ? u"1" : u"0"; }
@@ -41,6 +44,20 @@ std::u16string Origin(const config::SupportFileOrigin& origin) {
   return u"defaults";
 }
 
+// The box says "edit the INI files directly"; these are they.
+void PrintIniFiles(const LoadedConfiguration& loaded, const std::u16string& baseFolder, OutputBuffer& out) {
+  out.Line(u"The INI files:");
+  out.Line(u"  " + std::u16string(config::kIniFileName) + u": " + text::JoinToFolder(baseFolder, config::kIniFileName));
+  std::u16string user = u"  " + std::u16string(config::kUserConfigFileName) + u": " +
+                        config::ResolvePath(baseFolder, loaded.appIni.configFilePath, config::kUserConfigFileName);
+  if (loaded.origins.userConfig.kind == config::SupportFileOrigin::Kind::kPack) {
+    user += u" (now read from the pack " + loaded.appIni.folderName + u".qpk, which comes first)";
+  } else if (loaded.origins.userConfig.kind == config::SupportFileOrigin::Kind::kDefaults) {
+    user += u" (not there: the defaults hold)";
+  }
+  out.Line(user);
+}
+
 void PrintSettings(const LoadedConfiguration& loaded, const std::u16string& baseFolder, OutputBuffer& out) {
   const config::AppIni& ini = loaded.appIni;
   const config::UserConfig& user = loaded.userConfig;
@@ -52,6 +69,8 @@ void PrintSettings(const LoadedConfiguration& loaded, const std::u16string& base
     if (end == std::u16string::npos) break;
     start = end + 2;
   }
+  out.Line(u"");
+  PrintIniFiles(loaded, baseFolder, out);
   out.Line(u"");
 
   const std::pair<std::u16string_view, std::u16string> fields[] = {

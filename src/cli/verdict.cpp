@@ -1,6 +1,8 @@
 // Verdict sentences of the console's verify and repair runs.
 #include "cli/verdict.h"
 
+#include "text/utf.h"
+
 namespace orvex::cli {
 namespace {
 
@@ -40,31 +42,41 @@ std::string GroupedNumber(std::uint64_t value) {
   return digits;
 }
 
-std::string VerifyVerdict(const verify::VerifySummary& summary, std::size_t extraFailing) {
+std::string VerifyVerdict(const verify::VerifySummary& summary, const VerifyFacts& facts) {
+  const int failing = summary.brokenCount + summary.notFoundCount;
+  // None there at all: more likely the wrong folder than a wiped install.
+  if (summary.notFoundCount > 0 && summary.notFoundCount == summary.Total()) {
+    const std::string where = "the base folder '" + text::Utf16ToUtf8Escaped(facts.baseFolder) + "'";
+    const std::string none = summary.notFoundCount == 1
+                                 ? "The listed file is not in " + where
+                                 : "None of the " + Files(static_cast<std::uint64_t>(failing)) + " is in " + where;
+    return none + ": is that the right folder? Name another with --base DIR, or run `orvex repair` with a source "
+                  "to put " + ThemOrIt(failing) + " back.";
+  }
   if (!summary.AllOk()) {
-    const int failing = summary.brokenCount + summary.notFoundCount;
     return WhatFails(summary, "") + ": run `orvex repair` with a source to put " + ThemOrIt(failing) + " back.";
   }
-  if (extraFailing != 0) {
-    return AllIntact(summary) + ", but " + FilesAre(extraFailing) + " not in the list.";
-  }
-  return AllIntact(summary) + ".";
+  if (facts.extraFiles == 0) return AllIntact(summary) + ".";
+  if (facts.strict) return AllIntact(summary) + ", but " + FilesAre(facts.extraFiles) + " not in the list.";
+  return AllIntact(summary) + "; " + FilesAre(facts.extraFiles) + " not in the list (the [EXTRA] lines).";
 }
 
-std::string RepairVerdict(const verify::VerifySummary& after, const repair::RepairCounts& repairs, bool dryRun) {
+std::string RepairVerdict(const verify::VerifySummary& after, const repair::RepairCounts& repairs, bool dryRun,
+                          bool reasonsInReport) {
+  const std::string seeReasons = reasonsInReport ? "see the reasons in the report" : "see the reasons above";
   const auto fixed = static_cast<std::uint64_t>(repairs.repaired);
   const auto refused = static_cast<std::uint64_t>(repairs.notRepaired);
   if (dryRun) {
     if (fixed == 0 && refused == 0) return AllIntact(after) + "; nothing needs repair.";
     if (refused == 0) return Files(fixed) + " can be put back from the source: run again without --dry-run.";
-    if (fixed == 0) return Files(refused) + " cannot be put back: see the reasons above.";
-    return Files(fixed) + " can be put back and " + GroupedNumber(refused) + " cannot: see the reasons above.";
+    if (fixed == 0) return Files(refused) + " cannot be put back: " + seeReasons + ".";
+    return Files(fixed) + " can be put back and " + GroupedNumber(refused) + " cannot: " + seeReasons + ".";
   }
   if (after.AllOk()) {
     if (fixed == 0) return AllIntact(after) + "; nothing needed repair.";
     return AllIntact(after) + " now: " + Were(fixed) + " put back.";
   }
-  const std::string left = WhatFails(after, "still") + ": see the reasons above.";
+  const std::string left = WhatFails(after, "still") + ": " + seeReasons + ".";
   if (fixed == 0) return left;
   return Files(fixed) + (fixed == 1 ? " was" : " were") + " put back, but " + left;
 }

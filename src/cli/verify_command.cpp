@@ -275,7 +275,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   }
   const bool extraFails = args.strict && (!extraListed || !extra.empty());
   // For a person, on standard error: standard output keeps the log's lines.
-  io.writeErr(VerifyVerdict(summary, args.strict ? extra.size() : 0) + "\n");
+  io.writeErr(VerifyVerdict(summary, {extra.size(), args.strict, baseFolder}) + "\n");
   return summary.AllOk() && !extraFails ? kExitOk : kExitFilesFailed;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvex::platform {
@@ -71,6 +72,13 @@ struct FolderFileStamp {
 // linked files too), with its last-write time and size, sorted by name code
 // unit. False when `folder` cannot be listed; `files` is then empty.
 [[nodiscard]] bool ListFolderFileStamps(const std::u16string& folder, std::vector<FolderFileStamp>& files);
+
+// One name (no separator) given as bytes, as the listings above would give
+// it: on POSIX systems, where a name is bytes, a name that is not UTF-8 keeps
+// each of its bytes from 0x80 up as a lone surrogate (U+DC80 to U+DCFF), and
+// opening that text opens the same file; on Windows, where names are UTF-16,
+// nothing when the bytes are not UTF-8.
+[[nodiscard]] std::optional<std::u16string> FileNameFromBytes(std::string_view bytes);
 
 // Creates the folder and every missing parent. True when it exists afterwards.
 [[nodiscard]] bool CreateFolders(const std::u16string& path);

@@ -7,6 +7,7 @@ namespace orvex::text {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr char16_t kKeptByteBase = 0xDC00;
 
 void AppendUtf16(std::u16string& out, char32_t cp) {
   if (cp < 0x10000) {
@@ -56,9 +57,8 @@ LeadInfo ClassifyLead(std::uint8_t b) {
   return {0, 0, 0};
 }
 
-}  // namespace
-
-std::u16string Utf8ToUtf16(std::string_view utf8) {
+// `keepBytes`: each byte of an ill-formed part as U+DC00 + byte, else one U+FFFD.
+std::u16string DecodeUtf8(std::string_view utf8, bool keepBytes) {
   std::u16string out;
   out.reserve(utf8.size());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
@@ -73,7 +73,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
       continue;
     }
     if (info.length == 0) {
-      out.push_back(kReplacement);
+      out.push_back(keepBytes ? static_cast<char16_t>(kKeptByteBase + lead) : kReplacement);
       ++i;
       continue;
     }
@@ -95,13 +95,20 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
       cp = (cp << 6) | (b & 0x3F);
       ++used;
     }
-    AppendUtf16(out, complete ? cp : kReplacement);
+    if (complete) {
+      AppendUtf16(out, cp);
+    } else if (keepBytes) {
+      for (std::size_t k = 0; k < used; ++k) out.push_back(static_cast<char16_t>(kKeptByteBase + bytes[i + k]));
+    } else {
+      out.push_back(kReplacement);
+    }
     i += used;
   }
   return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view utf16) {
+// `keepBytes`: a lone U+DC80 to U+DCFF as its byte, else U+FFFD.
+std::string EncodeUtf8(std::u16string_view utf16, bool keepBytes) {
   std::string out;
   out.reserve(utf16.size());
   for (std::size_t i = 0; i < utf16.size(); ++i) {
@@ -115,6 +122,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
       } else {
         cp = kReplacement;
       }
+    } else if (keepBytes && unit >= kKeptByteBase + 0x80 && unit <= kKeptByteBase + 0xFF) {
+      out.push_back(static_cast<char>(unit - kKeptByteBase));
+      continue;
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
       cp = kReplacement;
     }
@@ -122,6 +132,16 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   }
   return out;
 }
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view utf8) { return DecodeUtf8(utf8, false); }
+
+std::u16string Utf8ToUtf16KeepingBytes(std::string_view utf8) { return DecodeUtf8(utf8, true); }
+
+std::string Utf16ToUtf8(std::u16string_view utf16) { return EncodeUtf8(utf16, false); }
+
+std::string Utf16ToUtf8KeepingBytes(std::u16string_view utf16) { return EncodeUtf8(utf16, true); }
 
 namespace {
 

@@ -12,10 +12,15 @@
 namespace orvex::verify {
 namespace {
 
+// A line that holds a zero byte is passed over: a damaged line, never the end
+// of the list.
 void ParseLine(HashList& list, std::u16string_view line) {
+  if (HoldsZeroByte(line)) return;
   OrvexLine parsed = ParseOrvexLine(line);
   if (parsed.readSize) list.readSize = *parsed.readSize;
-  if (parsed.kind == OrvexLine::Kind::kEntry) list.entries.push_back(std::move(parsed.entry));
+  if (parsed.kind != OrvexLine::Kind::kEntry) return;
+  (void)SettleListEntry(parsed.entry);
+  list.entries.push_back(std::move(parsed.entry));
 }
 
 ListRead ParseInto(HashList& list, std::span<const std::uint8_t> bytes) {

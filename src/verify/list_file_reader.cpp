@@ -19,6 +19,7 @@ bool ListFileReader::Open(const std::u16string& path, std::optional<ListLayout> 
 bool ListFileReader::Rewind() {
   scratch_ = HashList();
   scratchRead_.notes.clear();
+  scratchRead_.separator = GnuSeparator::kUndecided;
   return lines_.Rewind();
 }
 

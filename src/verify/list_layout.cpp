@@ -35,9 +35,9 @@ ListLine ParseOwnLine(std::u16string_view line, HashList& list) {
   return parsed;
 }
 
-ListLine ParseLineAs(ListLayout layout, std::u16string_view line, HashList& list) {
+ListLine ParseLineAs(ListLayout layout, std::u16string_view line, HashList& list, GnuSeparator& separator) {
   switch (layout) {
-    case ListLayout::kSha256sum: return ParseGnuLine(line);
+    case ListLayout::kSha256sum: return ParseGnuLine(line, separator);
     case ListLayout::kBsd: return ParseBsdLine(line);
     case ListLayout::kOrvex: break;
   }
@@ -54,10 +54,13 @@ bool Fits(const ListLine& parsed) {
 
 // Tag lines first: they may hold "=" in their names and so look like the
 // program's own entries; the GNU layout's names may hold "=" too. A "#" line
-// decides nothing: the other layouts' comment, which may hold "=".
+// decides nothing: the other layouts' comment, which may hold "="; nor does a
+// line with a zero byte.
 std::optional<ListLayout> LayoutOfLine(std::u16string_view line) {
+  if (HoldsZeroByte(line)) return std::nullopt;
   if (Fits(ParseBsdLine(line))) return ListLayout::kBsd;
-  if (Fits(ParseGnuLine(line))) return ListLayout::kSha256sum;
+  GnuSeparator undecided = GnuSeparator::kUndecided;
+  if (Fits(ParseGnuLine(line, undecided))) return ListLayout::kSha256sum;
   if (line.find(u'=') != std::u16string_view::npos && !line.starts_with(u"//") && !line.starts_with(u'#')) {
     return ListLayout::kOrvex;
   }
@@ -74,24 +77,43 @@ ListLayout DetectLayout(std::u16string_view text) {
   return found.value_or(ListLayout::kOrvex);
 }
 
+// A parsed entry's name as the program takes it: never an absolute one, which
+// would reach outside the base folder (and be written there by a repair).
+void SettleName(ListLine& parsed) {
+  if (!parsed.isEntry) return;
+  if (IsAbsoluteListName(parsed.entry.relativePath)) {
+    parsed.isEntry = false;
+    parsed.problem = LineProblem::kAbsoluteName;
+  } else if (!SettleListEntry(parsed.entry)) {
+    parsed.problem = LineProblem::kNameNotUtf8;
+  }
+}
+
 }  // namespace
 
 void ReadListLine(std::u16string_view line, std::size_t number, HashList& list, LayoutListRead& read) {
   const bool strictLayout = read.layout != ListLayout::kOrvex;
   {
-    ListLine parsed = ParseLineAs(read.layout, line, list);
+    ListLine parsed;
+    if (HoldsZeroByte(line)) {
+      parsed.problem = LineProblem::kZeroByte;
+    } else {
+      parsed = ParseLineAs(read.layout, line, list, read.separator);
+      SettleName(parsed);
+    }
     if (parsed.problem == LineProblem::kNoDigest) parsed.detail = parsed.entry.relativePath;
     if (parsed.isEntry) list.entries.push_back(std::move(parsed.entry));
     if (parsed.problem == LineProblem::kNone) return;
     if (strictLayout && parsed.problem == LineProblem::kNotAnEntry) {
-      if (const auto other = LayoutOfLine(line)) {
+      if (const auto other = LayoutOfLine(line); other && *other != read.layout) {
         parsed.problem = LineProblem::kOtherLayout;
         parsed.detail.assign(text::Ascii(ListLayoutName(*other)));
       }
     }
     // An entry without a digest is the window maker's own way of writing a
     // file it could not hash: read, and told.
-    const bool isError = strictLayout && parsed.problem != LineProblem::kNoDigest;
+    const bool isError = parsed.problem == LineProblem::kAbsoluteName ||
+                         (strictLayout && parsed.problem != LineProblem::kNoDigest);
     read.notes.push_back({number, parsed.problem, std::move(parsed.detail), isError});
   }
 }
@@ -179,10 +201,20 @@ std::string ListNoteText(const ListNote& note, ListLayout layout) {
     case LineProblem::kNoDigest:
       text += "no digest: the file could not be hashed when the list was made";
       break;
+    case LineProblem::kZeroByte:
+      text += "holds a zero byte";
+      break;
+    case LineProblem::kAbsoluteName:
+      text += "an absolute name; a list names files relative to its base folder";
+      break;
+    case LineProblem::kNameNotUtf8:
+      text += "the name is not UTF-8 and cannot be decoded";
+      break;
     case LineProblem::kNone:
       break;
   }
-  if (!note.isError && note.problem == LineProblem::kNotAnEntry) text += ", skipped";
+  const bool skipped = note.problem == LineProblem::kNotAnEntry || note.problem == LineProblem::kZeroByte;
+  if (!note.isError && skipped) text += ", skipped";
   return text;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "verify/gnu_list_line.h"
 #include "verify/hash_list.h"
 #include "verify/list_line.h"
 
@@ -39,6 +40,7 @@ struct LayoutListRead {
   ListLayout layout = ListLayout::kOrvex;  // also when no line fits any layout
   std::vector<ListNote> notes;             // in line order
   std::string failureText;                 // why the file cannot be read
+  GnuSeparator separator = GnuSeparator::kUndecided;  // the sha256sum layout's, set by its first entry
 
   [[nodiscard]] bool HasErrors() const noexcept;
 };

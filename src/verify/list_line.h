@@ -16,6 +16,9 @@ enum class LineProblem {
   kBadEscape,       // an escaped name with a "\" that is not "\\", "\n" or "\r"
   kOtherLayout,     // a line of another layout than the list's first entry
   kNoDigest,        // " *name": the window's maker could not hash that file
+  kZeroByte,        // the line holds a zero byte: a damaged list, or not UTF-8
+  kAbsoluteName,    // a drive, network or rooted name: a list names files below its base
+  kNameNotUtf8,     // a name in bytes that are not UTF-8, where names are UTF-16 (Windows)
 };
 
 struct ListLine {

@@ -48,11 +48,13 @@ bool ListLineStream::Fill() {
 }
 
 void ListLineStream::TakeLine(std::size_t end, std::u16string& line) {
-  line = text::Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(buffer_.data() + begin_), end - begin_));
+  line = text::Utf8ToUtf16KeepingBytes(
+      std::string_view(reinterpret_cast<const char*>(buffer_.data() + begin_), end - begin_));
 }
 
-// The text ends at its first zero byte; a break is CR LF, LF or a lone CR,
-// and whatever follows the last break is one more line, an empty one too.
+// A break is CR LF, LF or a lone CR, and whatever follows the last break is
+// one more line, an empty one too. A zero byte is part of its line, which its
+// reader tells as damaged.
 bool ListLineStream::Next(std::u16string& line, std::size_t& number) {
   if (done_ || failed_) return false;
   if (atStart_) {
@@ -73,11 +75,6 @@ bool ListLineStream::Next(std::u16string& line, std::size_t& number) {
     }
     const std::size_t at = begin_ + scanned;
     const std::uint8_t byte = buffer_[at];
-    if (byte == 0) {
-      TakeLine(at, line);
-      done_ = true;
-      break;
-    }
     if (byte == '\r' && at + 1 == end_ && !atEof_) {
       if (!Fill() && failed_) return false;
       continue;  // looked at again with the byte after it, if any

@@ -20,6 +20,7 @@
 #include "platform/file_write.h"
 #include "platform/system_error.h"
 #include "platform/temporary_names.h"
+#include "platform/posix/own_descriptor_posix.h"
 #include "platform/posix/path_posix.h"
 #include "text/utf.h"
 
@@ -223,8 +224,15 @@ bool AtomicFileWriter::Begin(const std::u16string& path) {
   Reset();
   if (path.empty()) return Failed(ENOENT);
   std::string target = posix::ToNativePath(path);
-  if (!FollowLinks(target)) return Failed(LastSystemError());
   auto state = std::make_unique<State>();
+  if (const auto own = posix::OwnDescriptorNamed(target)) {
+    state->fd = ::fcntl(*own, F_DUPFD_CLOEXEC, 0);
+    if (state->fd < 0) return Failed(LastSystemError());
+    state->through = true;
+    state_ = std::move(state);
+    return true;
+  }
+  if (!FollowLinks(target)) return Failed(LastSystemError());
   state->name = NameOf(target);
   if (state->name.empty() || state->name == "." || state->name == "..") return Blocked(WriteObstacle::kFolder, EISDIR);
   const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -270,7 +278,7 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
   // keys[d]: the folder d names below the top, as `held` knows it.
   std::vector<std::string> keys {posix::ToNativePath(folder)};
   for (const std::u16string& part : parts.first(parts.size() - 1)) {
-    state.way.push_back(text::Utf16ToUtf8(part));
+    state.way.push_back(text::Utf16ToUtf8KeepingBytes(part));
     keys.push_back(keys.back() + "/" + state.way.back());
   }
   state.topKey = keys[0];
@@ -326,7 +334,7 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
     held->Keep(keys[depth + 1], at);
   }
   state.folder = at;
-  state.name = text::Utf16ToUtf8(parts.back());
+  state.name = text::Utf16ToUtf8KeepingBytes(parts.back());
   if (!checkOnly && held->cleaned.insert(keys.back()).second) RemoveLeftovers(at->fd);
   return true;
 }

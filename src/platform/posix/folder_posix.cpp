@@ -17,21 +17,6 @@
 namespace orvex::platform {
 namespace {
 
-// A name that is not UTF-8 keeps its other bytes as lone surrogates
-// (U+DC80 to U+DCFF), the way Windows can hand out a lone surrogate: a caller
-// sees that the name cannot be written as text, instead of U+FFFD standing for
-// a file that is not there.
-std::u16string DecodeName(const std::string& name) {
-  std::u16string decoded = text::Utf8ToUtf16(name);
-  if (text::Utf16ToUtf8(decoded) == name) return decoded;
-  decoded.clear();
-  for (const char byte : name) {
-    const auto unit = static_cast<unsigned char>(byte);
-    decoded.push_back(unit < 0x80 ? static_cast<char16_t>(unit) : static_cast<char16_t>(0xDC00 + unit));
-  }
-  return decoded;
-}
-
 // One listing's walk: the root's real path, once, to tell where links lead.
 struct Walk {
   bool recursive = false;
@@ -80,7 +65,7 @@ bool ListInto(const std::string& folder, const std::u16string& prefix, Walk& wal
       ok = false;
       break;
     }
-    const std::u16string relative = prefix + DecodeName(name);
+    const std::u16string relative = prefix + *FileNameFromBytes(name);
     if (name.find('\\') != std::string::npos) {
       if (walk.notes != nullptr && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode) || (S_ISDIR(info.st_mode) && walk.recursive))) {
         walk.notes->backslashNames.push_back(relative);
@@ -165,6 +150,20 @@ bool CreateFolders(const std::u16string& path) {
   }
   struct stat info {};
   return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// A lone surrogate for each byte, the way Windows can hand out a lone
+// surrogate: a caller sees that the name cannot be written as text, instead of
+// U+FFFD standing for a file that is not there.
+std::optional<std::u16string> FileNameFromBytes(std::string_view bytes) {
+  std::u16string decoded = text::Utf8ToUtf16(bytes);
+  if (text::Utf16ToUtf8(decoded) == bytes) return decoded;
+  decoded.clear();
+  for (const char byte : bytes) {
+    const auto unit = static_cast<unsigned char>(byte);
+    decoded.push_back(unit < 0x80 ? static_cast<char16_t>(unit) : static_cast<char16_t>(0xDC00 + unit));
+  }
+  return decoded;
 }
 
 }  // namespace orvex::platform

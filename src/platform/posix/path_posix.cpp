@@ -8,7 +8,8 @@
 namespace orvex::platform::posix {
 
 std::string ToNativePath(const std::u16string& path) {
-  std::string native = text::Utf16ToUtf8(path);
+  // Names a listing kept as bytes (not UTF-8) open as those bytes.
+  std::string native = text::Utf16ToUtf8KeepingBytes(path);
   std::replace(native.begin(), native.end(), '\\', '/');
   return native;
 }

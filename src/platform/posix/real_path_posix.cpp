@@ -12,7 +12,7 @@ bool GetRealPath(const std::u16string& path, std::u16string& real) {
   if (path.empty()) return false;
   char* resolved = ::realpath(posix::ToNativePath(path).c_str(), nullptr);
   if (resolved == nullptr) return false;
-  real = text::Utf8ToUtf16(resolved);
+  real = text::Utf8ToUtf16KeepingBytes(resolved);
   std::free(resolved);
   return true;
 }

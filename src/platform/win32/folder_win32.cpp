@@ -9,6 +9,7 @@
 #include "platform/real_path.h"
 #include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
+#include "text/utf.h"
 
 namespace orvex::platform {
 namespace {
@@ -143,6 +144,12 @@ bool CreateFolders(const std::u16string& path) {
   }
   const DWORD attributes = GetFileAttributesW(win32::Wide(win32::NativePath(native)));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<std::u16string> FileNameFromBytes(std::string_view bytes) {
+  std::u16string decoded = text::Utf8ToUtf16(bytes);
+  if (text::Utf16ToUtf8(decoded) != bytes) return std::nullopt;
+  return decoded;
 }
 
 }  // namespace orvex::platform

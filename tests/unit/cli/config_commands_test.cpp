@@ -55,6 +55,10 @@ TEST_F(ConfigCommandsTest, SettingsWithNothingButTheProgram) {
             "\n"
             "To change settings, edit the INI files directly.\n"
             "\n"
+            "The INI files:\n"
+            "  Orvex.dat: " + Base() + "\\Orvex.dat\n"
+            "  Orvex_config_u.txt: " + Base() + "\\Orvex_config_u.txt (not there: the defaults hold)\n"
+            "\n"
             "X=-1\n"
             "Y=-1\n"
             "Width=700\n"
@@ -106,6 +110,10 @@ TEST_F(ConfigCommandsTest, SettingsFromPackAndDisk) {
             "Pack mode: Yes\n"
             "\n"
             "To change settings, edit the INI files directly.\n"
+            "\n"
+            "The INI files:\n"
+            "  Orvex.dat: " + Base() + "\\Orvex.dat\n"
+            "  Orvex_config_u.txt: " + Base() + "\\ignored.txt (now read from the pack Data.qpk, which comes first)\n"
             "\n"
             "X=10\n"
             "Y=20\n"
@@ -264,8 +272,8 @@ TEST(ConfigCommands, ArgumentErrorsExitTwo) {
   for (const auto& args : cases) {
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.code, 2) << testing::PrintToString(args);
-    EXPECT_NE(run.err.find("Usage: orvex " + args[0] + " [--base DIR]"), std::string::npos)
-        << testing::PrintToString(args);
+    EXPECT_TRUE(run.err.ends_with("\nRun 'orvex " + args[0] + " --help' for the usage.\n"))
+        << testing::PrintToString(args) << run.err;
     EXPECT_EQ(run.out, "") << testing::PrintToString(args);
   }
 }

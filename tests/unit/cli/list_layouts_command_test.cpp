@@ -5,6 +5,9 @@
 // writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@ namespace {
 
 using test::CliRun;
 using test::RunCli;
+using namespace std::string_literals;
 
 #define ABC "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
 #define ABD "a52d159f262b2c6ddb724a61840befc36eb30c88877a4030b65cbe86298449c9"
@@ -119,6 +123,34 @@ TEST_F(ListLayoutsCommandTest, ListLinesAreToldWithTheirNumbers) {
        false},
       {"forced own layout", "data/a b.pak=" ABC "\n", {"--format", "orvex"}, 0, "", true,
        "The listed file is intact.\n"},
+      // A zero byte never ends the list: the broken file after it is found.
+      {"a zero byte in a GNU comment", "# note\0x\n"s ABC "  data/a b.pak\n" ABC "  \xC3\xA9t\xC3\xA9.pak\n", {}, 2,
+       "list line 1: holds a zero byte\n"
+       "orvex verify: the list 'LIST' (sha256sum layout) cannot be used: put right the lines above; nothing was "
+       "checked\n",
+       false},
+      {"a zero byte in an own line", "data/a b.pak=" ABC "\nx\0=1\n\xC3\xA9t\xC3\xA9.pak="s ABC "\n", {}, 1,
+       "list line 2: holds a zero byte, skipped\n", true,
+       "1 file is broken: run `orvex repair` with a source to put it back.\n"},
+      // Names relative to the base folder only, in every layout.
+      {"an absolute own name", "data/a b.pak=" ABC "\n/srv/game/a=" ABC "\n", {}, 2,
+       "list line 2: an absolute name; a list names files relative to its base folder\n"
+       "orvex verify: the list 'LIST' (orvex layout) cannot be used: put right the lines above; nothing was checked\n",
+       false},
+      {"an absolute GNU name", ABC "  C:/game/a\n", {}, 2,
+       "list line 1: an absolute name; a list names files relative to its base folder\n"
+       "orvex verify: the list 'LIST' (sha256sum layout) cannot be used: put right the lines above; nothing was "
+       "checked\n",
+       false},
+      {"an absolute tag name", "SHA256 (\\\\server\\game\\a) = " ABC "\n", {}, 2,
+       "list line 1: an absolute name; a list names files relative to its base folder\n"
+       "orvex verify: the list 'LIST' (bsd layout) cannot be used: put right the lines above; nothing was checked\n",
+       false},
+      // Lines `sha256sum -c` reads.
+      {"one blank, leading blanks, a tab", ABC " data/a b.pak\n  " ABD "\t\xC3\xA9t\xC3\xA9.pak\n", {"--strict"}, 0,
+       "", true, "All 2 files are intact.\n"},
+      {"OpenSSL's tag lines", "SHA256(data/a b.pak)= " ABC "\nSHA2-256(\xC3\xA9t\xC3\xA9.pak)= " ABD "\n", {"--strict"},
+       0, "", true, "All 2 files are intact.\n"},
   };
   for (const LinesCase& c : cases) {
     const std::string list = List(c.body);
@@ -178,6 +210,19 @@ TEST_F(ListLayoutsCommandTest, RepairFromAGnuList) {
   EXPECT_EQ(RunCli({"repair", List("garbage\n" ABC "  x\n"), "--from", Utf8(dir.Join("source"))}).code, 2);
 }
 
+// A list naming a file outside the base folder stops the repair before
+// anything is written there.
+TEST_F(ListLayoutsCommandTest, RepairNeverWritesAtAnAbsoluteName) {
+  dir.Write("source/f", "abc");
+  const std::string outside = Utf8(dir.Join("outside/f"));
+  dir.MakeFolder("outside");
+  const CliRun run = RunCli({"repair", List(outside + "=" ABC "\n"), "--from", Utf8(dir.Join("source"))});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("list line 1: an absolute name"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "outside" / "f"));
+}
+
 struct MakeCase {
   const char* format;
   std::string list;  // the exact bytes written
@@ -205,6 +250,30 @@ TEST_F(ListLayoutsCommandTest, MakeWritesEachLayout) {
 }
 
 #ifndef _WIN32
+// A name in a list that is not UTF-8 (Latin-1, as `sha256sum` writes the
+// bytes of such a name on Linux) names that very file: verify finds it,
+// --extra does not count it, and repair puts back that file and no other.
+TEST_F(ListLayoutsCommandTest, ANameThatIsNotUtf8NamesItsFile) {
+  const std::filesystem::path latin1 = dir.Path() / "game" / std::string("caf\xE9");
+  std::ofstream(latin1, std::ios::binary) << "abc";
+  std::filesystem::create_directories(dir.Path() / "source");
+  std::ofstream(dir.Path() / "source" / std::string("caf\xE9"), std::ios::binary) << "abc";
+  const std::string list = List(ABC "  data/a b.pak\n" ABC "  caf\xE9\n" ABD "  \xC3\xA9t\xC3\xA9.pak\n");
+  const CliRun verified = RunCli({"verify", list, "--strict"});
+  EXPECT_EQ(verified.code, 0) << verified.out << verified.err;
+  EXPECT_EQ(verified.err, "All 3 files are intact.\n");
+  std::ofstream(latin1, std::ios::binary) << "abd";
+  const CliRun repaired = RunCli({"repair", list, "--from", Utf8(dir.Join("source"))});
+  EXPECT_EQ(repaired.code, 0) << repaired.out << repaired.err;
+  EXPECT_EQ(dir.Read("game/caf\xE9"), "abc");
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(dir.Path() / "game")) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string> {"caf\xE9", "data", "list.txt", "\xC3\xA9t\xC3\xA9.pak"}));
+}
+
 // Line breaks in names are escaped as sha256sum escapes them.
 TEST_F(ListLayoutsCommandTest, MakeEscapesLineBreaks) {
   test::TempDir fresh;

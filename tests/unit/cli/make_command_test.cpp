@@ -73,7 +73,9 @@ TEST_F(MakeCommandTest, VerifyAcceptsEveryListedFile) {
     int listed;
     std::string leftOut;  // the second run finds the first one's list
   };
-  const std::vector<Case> cases = {{{}, 3, ""}, {{"--recursive"}, 5, ", 1 left out"}};
+  // Without --recursive the summary tells of the files below, and how to list them.
+  const std::vector<Case> cases = {{{}, 3, "; its subfolders hold 2 files more, not listed: add --recursive to list them"},
+                                   {{"--recursive"}, 5, ", 1 left out"}};
   dir.Write("game/\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB 1.txt", "abc");  // "ファイル 1.txt"
   dir.Write("game/donn\xC3\xA9" "es.bin", test::PatternBytes(200'000));           // several hash chunks
   dir.Write("game/empty", "");

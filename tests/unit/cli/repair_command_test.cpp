@@ -293,7 +293,15 @@ TEST_F(RepairCommandTest, RefusalsExitTwoAndWriteNothing) {
        "cannot write the report"},
       // A mistyped base must not receive a whole new install.
       {{"repair", listPath, "--from", source, "--base", Utf8(dir.Join("game/dta"))},
-       "the base folder '" + Utf8(dir.Join("game/dta")) + "' does not exist"},
+       "the base folder '" + Utf8(dir.Join("game/dta")) +
+           "' does not exist; add --create-base to make it and put every listed file there\n"},
+      {{"repair", listPath, "--from", source, "--base", Utf8(dir.Join("game/dta")), "--create-base", "--dry-run"},
+       "the base folder '" + Utf8(dir.Join("game/dta")) +
+           "' does not exist; a run without --dry-run and with --create-base makes it\n"},
+      // Nothing is made before the source opens.
+      {{"repair", listPath, "--from", Utf8(dir.Join("nowhere")), "--base", Utf8(dir.Join("game/dta")),
+        "--create-base"},
+       "cannot be found"},
       {{"repair", listPath, "--from", source, "--base", listPath},
        "the base folder '" + listPath + "' is no folder"},
   };
@@ -305,6 +313,23 @@ TEST_F(RepairCommandTest, RefusalsExitTwoAndWriteNothing) {
     EXPECT_EQ(run.out, "") << c.says;
   }
   EXPECT_EQ(Tree(dir.Path() / "game"), before);
+}
+
+// A deleted install comes back in one step with --create-base.
+TEST_F(RepairCommandTest, CreateBaseRestoresADeletedInstall) {
+  const std::string gone = Utf8(dir.Join("gone/install"));
+  const CliRun run = RunCli({"repair", listPath, "--from", Utf8(dir.Join("source")), "--base", gone, "--create-base"});
+  EXPECT_EQ(run.code, 0) << run.err;
+  for (const auto& [path, content] : good) EXPECT_EQ(dir.Read("gone/install/" + path), content) << path;
+  EXPECT_EQ(run.err, "All 4 files are intact now: 4 were put back.\n");
+}
+
+// With the report on standard output, the reasons are there, not "above".
+TEST_F(RepairCommandTest, ClosingSentenceOfAJsonRunPointsToTheReport) {
+  const CliRun run = RunCli({"repair", listPath, "--from", Utf8(dir.MakeFolder("empty source")), "--json", "-"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err, "1 file is still broken and 2 are still missing: see the reasons in the report.\n");
+  EXPECT_NE(run.out.find("\"reason\""), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // codes, argument errors and the progress line's terminal rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,22 @@ TEST_F(VerifyCommandTest, AllOkExitsZero) {
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, std::string("match : data\\a.pak\n\n[Result] OK: 1  /  Broken: 0  /  Not Found: 0  /  Total: 1\n"));
   EXPECT_EQ(run.err, "The listed file is intact.\n");
+}
+
+// A list made with -o elsewhere, verified without --base: none of its files
+// is found, which asks about the folder instead of calling for a repair; and
+// --extra's files are named in the sentence of an intact run.
+TEST_F(VerifyCommandTest, ClosingSentencesOfAWrongFolderAndOfExtraFiles) {
+  const std::string body = std::string("data/a.pak=") + kAbc + "\r\ndata/c.pak=" + kAbc + "\r\n";
+  const std::string elsewhere = Utf8(dir.Write("lists/list.txt", body));
+  const CliRun wrong = RunCli({"verify", elsewhere});
+  EXPECT_EQ(wrong.code, 1);
+  EXPECT_EQ(wrong.err, "None of the 2 files is in the base folder '" + Utf8(dir.Join("lists")) +
+                           "': is that the right folder? Name another with --base DIR, or run `orvex repair` with a "
+                           "source to put them back.\n");
+  const CliRun extra = RunCli({"verify", List(std::string("data/a.pak=") + kAbc + "\r\n"), "--extra"});
+  EXPECT_EQ(extra.code, 0);
+  EXPECT_EQ(extra.err, "The listed file is intact; 1 file is not in the list (the [EXTRA] lines).\n");
 }
 
 TEST_F(VerifyCommandTest, BaseFolderOption) {
@@ -109,11 +127,39 @@ TEST(OrvexCli, ArgumentErrorsExitTwo) {
       {"verify", "a", "--jobs"}, {"verify", "a", "--jobs", "0"}, {"verify", "a", "--jobs", "257"},
       {"verify", "a", "--jobs", "two"}, {"verify", "a", "--jobs", "-1"}, {"verify", "a", "--json"},
       {"make"}, {"make", "a", "b"}, {"make", "a", "-o"}, {"make", "a", "--fast"}, {"make", "-o", "list.qpk"}};
+  // The reason, then one line that points to the help; never the whole usage.
   for (const auto& args : cases) {
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.code, 2) << testing::PrintToString(args);
-    EXPECT_NE(run.err.find("Usage: orvex"), std::string::npos) << testing::PrintToString(args);
+    const std::string command = args.empty() || args[0] == "frobnicate" ? "orvex" : "orvex " + args[0];
+    const std::string pointer = "\nRun '" + command + " --help' for the usage.\n";
+    EXPECT_TRUE(run.err.ends_with(pointer)) << testing::PrintToString(args) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << testing::PrintToString(args) << run.err;
+    EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << testing::PrintToString(args);
   }
+  EXPECT_EQ(RunCli({}).err, "orvex: no command given\nRun 'orvex --help' for the usage.\n");
+}
+
+// The overall help names every option each command's own help names.
+TEST(OrvexCli, HelpNamesEveryOptionOfEachCommand) {
+  const std::string help = RunCli({"--help"}).out;
+  for (const char* command : {"verify", "repair", "make", "settings", "texts"}) {
+    const std::string own = RunCli({command, "--help"}).out;
+    std::size_t checked = 0;
+    // Each "-x" or "--name" that follows a blank or "[".
+    for (std::size_t at = 1; at < own.size(); ++at) {
+      if (own[at] != '-' || (own[at - 1] != ' ' && own[at - 1] != '[')) continue;
+      std::size_t end = at + 1;
+      while (end < own.size() && (std::isalnum(static_cast<unsigned char>(own[end])) || own[end] == '-')) ++end;
+      const std::string option = own.substr(at, end - at);
+      at = end;
+      if (option.size() < 2 || option == "--") continue;
+      ++checked;
+      EXPECT_NE(help.find(option), std::string::npos) << command << " " << option;
+    }
+    EXPECT_GT(checked, 0u) << command;
+  }
+  EXPECT_NE(help.find("--json FILE|-"), std::string::npos) << help;
 }
 
 TEST(OrvexCli, HelpAndVersion) {

@@ -35,6 +35,27 @@ TEST(Utf8ToUtf16, DecodesTableOfCases) {
   }
 }
 
+// Invalid input kept byte for byte, and given back exactly; valid text as
+// Utf8ToUtf16 decodes it.
+TEST(Utf8ToUtf16KeepingBytes, KeepsEveryInvalidByteAndGivesItBack) {
+  const DecodeCase cases[] = {
+      {"latin-1 name", "caf\xE9", u"caf\xDCE9"},
+      {"valid beside invalid", "\xC3\xA9\xFF", u"\u00E9\xDCFF"},
+      {"truncated before ascii", "\xE6\x97z", u"\xDCE6\xDC97z"},
+      {"encoded surrogate", "\xED\xB2\x80", u"\xDCED\xDCB2\xDC80"},
+      {"four-byte", "\xF0\x9F\x98\x80", u"\U0001F600"},
+  };
+  for (const DecodeCase& c : cases) {
+    EXPECT_EQ(Utf8ToUtf16KeepingBytes(c.bytes), c.expected) << c.name;
+    EXPECT_EQ(Utf16ToUtf8KeepingBytes(c.expected), c.bytes) << c.name;
+  }
+  for (const DecodeCase& c : kDecodeCases) {
+    EXPECT_EQ(Utf16ToUtf8KeepingBytes(Utf8ToUtf16KeepingBytes(c.bytes)), c.bytes) << c.name;
+  }
+  // Lone surrogates that keep no byte are replaced as Utf16ToUtf8 does.
+  EXPECT_EQ(Utf16ToUtf8KeepingBytes(std::u16string {u'\xDC7F', u'\xD800'}), "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST(Utf16ToUtf8, EncodesAndReplacesLoneSurrogates) {
   EXPECT_EQ(Utf16ToUtf8(u"a\u00E9\u65E5\U0001F600"), "a\xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80");
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");

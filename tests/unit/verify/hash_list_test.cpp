@@ -16,6 +16,12 @@ namespace {
 using Entries = std::vector<std::pair<std::u16string, std::u16string>>;
 constexpr std::uint64_t kMax = UINT64_MAX;
 
+#ifdef _WIN32
+const std::u16string kNotUtf8Name = u"f\uFFFD.bin";  // no file can have such a name
+#else
+const std::u16string kNotUtf8Name = u"f\xDCFF.bin";  // as the folder listing gives such a name
+#endif
+
 struct ParseCase {
   const char* name;
   std::string bytes;
@@ -37,8 +43,10 @@ const ParseCase kCases[] = {
     {"mixed line ends", "a=1\r\nb=2\rc=3\nd=4", true, {{u"a", u"1"}, {u"b", u"2"}, {u"c", u"3"}, {u"d", u"4"}}, 0},
     {"CR CR LF is two breaks", "a=1\r\r\nb=2", true, {{u"a", u"1"}, {u"b", u"2"}}, 0},
     {"byte order mark skipped", "\xEF\xBB\xBF" "a=1", true, {{u"a", u"1"}}, 0},
-    {"text ends at zero byte", std::string("a=1\nb=2\0c=3", 11), true, {{u"a", u"1"}, {u"b", u"2"}}, 0},
-    {"invalid UTF-8 becomes U+FFFD", "f\xFF" ".bin=1", true, {{u"f\uFFFD.bin", u"1"}}, 0},
+    {"a zero byte's line is passed over, later lines read", std::string("a=1\nb=2\0c=3\nd=4", 15), true,
+     {{u"a", u"1"}, {u"d", u"4"}}, 0},
+    {"a zero byte in a read-size comment", std::string("//ReadSize=5\0\na=1", 17), true, {{u"a", u"1"}}, 0},
+    {"invalid UTF-8 in a name", "f\xFF" ".bin=1\xFF", true, {{kNotUtf8Name, u"1\uFFFD"}}, 0},
     {"UTF-16LE with mark yields nothing", std::string("\xFF\xFE" "a\0=\0" "1\0", 8), false, {}, 0},
     {"UTF-16LE without mark yields nothing", std::string("a\0=\0" "1\0", 6), false, {}, 0},
     {"duplicates kept", "a=1\na=1", true, {{u"a", u"1"}, {u"a", u"1"}}, 0},

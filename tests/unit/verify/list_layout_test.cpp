@@ -3,6 +3,7 @@
 // number, the lines written for each layout, and the messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,12 @@ struct ReadCase {
 
 std::u16string Dg() { return std::u16string(kD); }
 
+// A literal's bytes, zero bytes included.
+template <std::size_t N>
+std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
 const std::vector<ReadCase>& ReadCases() {
   static const std::vector<ReadCase> cases = {
       // The GNU layout.
@@ -67,7 +74,20 @@ const std::vector<ReadCase>& ReadCases() {
        {{2, LineProblem::kNotAnEntry, true}}},
       {"garbage before the first entry", "garbage\n" D "  a", {}, kGnu, kRead, {{u"a", Dg()}},
        {{1, LineProblem::kNotAnEntry, true}}},
-      {"one blank only", D " a", {}, kOrvex, kNone, {}, {{1, LineProblem::kNotAnEntry, false}}},
+      // Blanks as `sha256sum -c` reads them.
+      {"one blank, as other tools write it", D " a\n" D " b c", {}, kGnu, kRead, {{u"a", Dg()}, {u"b c", Dg()}}, {}},
+      {"after one-blank lines a second blank starts the name", D " a\n" D "  b", {}, kGnu, kRead,
+       {{u"a", Dg()}, {u" b", Dg()}}, {}},
+      {"after two-blank lines a one-blank line is no entry", D "  a\n" D " b", {}, kGnu, kRead, {{u"a", Dg()}},
+       {{2, LineProblem::kNotAnEntry, true}}},
+      {"blanks and tabs before the digest", "  " D "  a\n\t\\" D " *n\\nl", {}, kGnu, kRead,
+       {{u"a", Dg()}, {u"n\nl", Dg()}}, {}},
+      {"a tab after the digest", D "\ta\n", {}, kGnu, kRead, {{u"a", Dg()}}, {}},
+      {"a tab and a blank after the digest", D "\t b\n" D "\t*c", {}, kGnu, kRead, {{u"b", Dg()}, {u"c", Dg()}}, {}},
+      {"a short digest and one blank is no line of the layout", "d41d8cd98f00b204e9800998ecf8427e a\n", {}, kOrvex,
+       kNone, {}, {{1, LineProblem::kNotAnEntry, false}}},
+      {"an own line that starts with a hex word", "add on.pak=" D "\n", {}, kOrvex, kRead, {{u"add on.pak", Dg()}},
+       {}},
       {"no name", D "  a\n" D "  \n" D "  ./", {}, kGnu, kRead, {{u"a", Dg()}},
        {{2, LineProblem::kNotAnEntry, true}, {3, LineProblem::kNotAnEntry, true}}},
       {"a tag line among GNU lines", D "  a\nSHA256 (b) = " D, {}, kGnu, kRead, {{u"a", Dg()}},
@@ -86,6 +106,12 @@ const std::vector<ReadCase>& ReadCases() {
         {3, LineProblem::kOtherAlgorithm, true}}},
       {"tag with a short or no digest", "SHA256 (a) = abc\nSHA256 (b) = ", {}, kBsd, kNone, {},
        {{1, LineProblem::kDigestNotHex, true}, {2, LineProblem::kDigestNotHex, true}}},
+      {"OpenSSL's spelling", "SHA256(a)= " D "\nSHA2-256(b c)= " DU, {}, kBsd, kRead, {{u"a", Dg()}, {u"b c", Dg()}},
+       {}},
+      {"blanks and tabs around =", "  SHA256 (a)\t=\t" D "\nSHA256 (b)=" D "\n\\SHA256(n\\nl) =" D, {}, kBsd, kRead,
+       {{u"a", Dg()}, {u"b", Dg()}, {u"n\nl", Dg()}}, {}},
+      {"an own line with parentheses", "music (1)=" D "\nSHA1(x)=1", {}, kOrvex, kRead,
+       {{u"music (1)", Dg()}, {u"SHA1(x)", u"1"}}, {{2, LineProblem::kDigestNotHex, false}}},
       {"a GNU line among tag lines", "SHA256 (a) = " D "\n" D "  b", {}, kBsd, kRead, {{u"a", Dg()}},
        {{2, LineProblem::kOtherLayout, true}}},
       // The program's own layout keeps every entry and only warns.
@@ -94,6 +120,24 @@ const std::vector<ReadCase>& ReadCases() {
       {"GNU lines in an own list are not entries", "a=" D "\n" D "  b\n", {}, kOrvex, kRead, {{u"a", Dg()}},
        {{2, LineProblem::kNotAnEntry, false}}},
       {"comments only", "// x\n\n", {}, kOrvex, kNone, {}, {}},
+      // A zero byte is never the end of the list.
+      {"a zero byte in a GNU comment", Bytes("# x\0y\n" D "  a\n" D "  b"), {}, kGnu, kRead,
+       {{u"a", Dg()}, {u"b", Dg()}}, {{1, LineProblem::kZeroByte, true}}},
+      {"a zero byte in a tag line", Bytes("SHA256 (a) = " D "\nSHA256 (b\0) = " D "\nSHA256 (c) = " D), {},
+       kBsd, kRead, {{u"a", Dg()}, {u"c", Dg()}}, {{2, LineProblem::kZeroByte, true}}},
+      {"a zero byte in an own line", Bytes("a=" D "\nb\0=1\nc=" D), {}, kOrvex, kRead,
+       {{u"a", Dg()}, {u"c", Dg()}}, {{2, LineProblem::kZeroByte, false}}},
+      {"a UTF-16 list", std::string("a\0=\0" "1\0\n\0", 8), {}, kOrvex, kNone, {},
+       {{1, LineProblem::kZeroByte, false}, {2, LineProblem::kZeroByte, false}}},
+      // Absolute names are refused in every layout.
+      {"absolute GNU names", D "  /srv/game/a\n" D "  C:/game/a\n\\" D "  \\\\\\\\server\\\\game\\\\a\n" D "  b", {}, kGnu,
+       kRead, {{u"b", Dg()}},
+       {{1, LineProblem::kAbsoluteName, true}, {2, LineProblem::kAbsoluteName, true},
+        {3, LineProblem::kAbsoluteName, true}}},
+      {"an absolute tag name", "SHA256 (/etc/passwd) = " D, {}, kBsd, kNone, {}, {{1, LineProblem::kAbsoluteName, true}}},
+      {"absolute own names", "/srv/a=" D "\nC:\\g\\a=" D "\n\\\\s\\a=" D "\nb=" D, {}, kOrvex, kRead, {{u"b", Dg()}},
+       {{1, LineProblem::kAbsoluteName, true}, {2, LineProblem::kAbsoluteName, true},
+        {3, LineProblem::kAbsoluteName, true}}},
       // A forced layout.
       {"forced GNU over an own list", "a=" D, kGnu, kGnu, kNone, {}, {{1, LineProblem::kOtherLayout, true}}},
       {"forced own layout over a GNU list with =", D "  x=y", kOrvex, kOrvex, kRead,
@@ -131,6 +175,11 @@ TEST(ListInAnyLayout, OwnLayoutReadsAsTheWindowDoes) {
     HashList windowList, ownList;
     const bool windowRead = ParseHashListBytes(windowList, {data, c.bytes.size()});
     const LayoutListRead read = ParseListInAnyLayout(ownList, {data, c.bytes.size()}, ListLayout::kOrvex);
+    // The window takes a drive, network or rooted path as it stands; the console refuses it.
+    if (std::any_of(read.notes.begin(), read.notes.end(),
+                    [](const ListNote& note) { return note.problem == LineProblem::kAbsoluteName; })) {
+      continue;
+    }
     EXPECT_EQ(read.status == ListRead::kRead, windowRead) << c.name;
     ASSERT_EQ(ownList.entries.size(), windowList.entries.size()) << c.name;
     for (std::size_t i = 0; i < ownList.entries.size(); ++i) {
@@ -165,6 +214,30 @@ TEST(ListInAnyLayout, FileReaderReadsAsTheWholeRead) {
       ASSERT_TRUE(reader.Rewind()) << c.name;
     }
   }
+}
+
+// A name that is not UTF-8 (a Latin-1 list from a Linux tool): each such
+// part as the folder listing names the file on Linux, so it is found; on
+// Windows, where no file has such a name, the line is told.
+TEST(ListInAnyLayout, NamesThatAreNotUtf8) {
+  const std::string bytes = D "  caf\xE9\n" D "  \xC3\xA9t\xC3\xA9/caf\xE9/x\n" D "  \xC3\xA9\xE9\n";
+  HashList list;
+  const LayoutListRead read =
+      ParseListInAnyLayout(list, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, std::nullopt);
+  std::vector<std::u16string> paths;
+  for (const auto& entry : list.entries) paths.push_back(entry.relativePath);
+  Notes notes;
+  for (const ListNote& note : read.notes) notes.emplace_back(note.line, note.problem, note.isError);
+#ifdef _WIN32
+  EXPECT_EQ(paths, (std::vector<std::u16string> {u"caf\uFFFD", u"\u00E9t\u00E9\\caf\uFFFD\\x", u"\u00E9\uFFFD"}));
+  EXPECT_EQ(notes, (Notes {{1, LineProblem::kNameNotUtf8, true},
+                           {2, LineProblem::kNameNotUtf8, true},
+                           {3, LineProblem::kNameNotUtf8, true}}));
+#else
+  EXPECT_EQ(paths, (std::vector<std::u16string> {u"caf\xDCE9", u"\u00E9t\u00E9\\caf\xDCE9\\x",
+                                                  u"\xDCC3\xDCA9\xDCE9"}));
+  EXPECT_EQ(notes, Notes {});
+#endif
 }
 
 TEST(ListInAnyLayout, LayoutNames) {
@@ -232,6 +305,11 @@ TEST(ListInAnyLayout, NoteTexts) {
        "list line 5: a line of the bsd layout in a list of the sha256sum layout"},
       {{6, LineProblem::kNoDigest, u"", false}, kGnu,
        "list line 6: no digest: the file could not be hashed when the list was made"},
+      {{3, LineProblem::kZeroByte, u"", true}, kGnu, "list line 3: holds a zero byte"},
+      {{3, LineProblem::kZeroByte, u"", false}, kOrvex, "list line 3: holds a zero byte, skipped"},
+      {{8, LineProblem::kAbsoluteName, u"", true}, kOrvex,
+       "list line 8: an absolute name; a list names files relative to its base folder"},
+      {{2, LineProblem::kNameNotUtf8, u"", true}, kGnu, "list line 2: the name is not UTF-8 and cannot be decoded"},
   };
   for (const Case& c : cases) EXPECT_EQ(ListNoteText(c.note, c.layout), c.text);
 }

@@ -57,8 +57,8 @@ TEST(ListLineStream, SameLinesAsTheWholeFile) {
       {"byte order mark", "\xEF\xBB\xBF" "a=b\r\n"},
       {"only part of a byte order mark", "\xEF\xBB"},
       {"byte order mark later is kept", "a\n\xEF\xBB\xBF" "b"},
-      {"text ends at a zero byte", std::string("a\nb\0c\nd", 7)},
-      {"zero byte first", std::string("\0a\nb", 4)},
+      {"a zero byte inside a line", std::string("a\nb\0c\nd", 7)},
+      {"a zero byte first", std::string("\0a\nb", 4)},
       {"invalid UTF-8 before a break", "a\xE2\x82\nb\xFF\r\n\xC3"},
       {"non-ASCII", "\xC3\xA9t\xC3\xA9=1\n\xE6\x97\xA5\xF0\x9F\x98\x80"},
   };
