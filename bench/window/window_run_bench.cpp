@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/window_messages.h"
+#include "app/frame/window_messages.h"
 #include "platform/win32/wide.h"
 
 int wmain(int argc, wchar_t** argv) {

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "app/command_line.h"
-#include "app/fixed_texts.h"
+#include "app/frame/fixed_texts.h"
 #include "app/main_window.h"
-#include "app/win32_handles.h"
+#include "app/frame/win32_handles.h"
 #include "platform/win32/wide.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include <commctrl.h>
 
-#include "app/dpi.h"
-#include "app/fixed_texts.h"
-#include "app/geometry.h"
-#include "app/message_box.h"
-#include "app/window_messages.h"
+#include "app/frame/dpi.h"
+#include "app/frame/fixed_texts.h"
+#include "app/frame/geometry.h"
+#include "app/frame/message_box.h"
+#include "app/frame/window_messages.h"
 #include "config/support_files.h"
 #include "platform/win32/wide.h"
 #include "text/path_text.h"

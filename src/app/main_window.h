@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/result_records.h"
-#include "app/taskbar_progress.h"
-#include "app/win32_handles.h"
-#include "app/window_messages.h"
-#include "app/worker_channel.h"
+#include "app/log/result_records.h"
+#include "app/frame/taskbar_progress.h"
+#include "app/frame/win32_handles.h"
+#include "app/frame/window_messages.h"
+#include "app/runs/worker_channel.h"
 #include "config/app_ini.h"
 #include "config/own_files.h"
 #include "config/text_keys.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/window_messages.h"
+#include "app/frame/window_messages.h"
 #include "platform/folder.h"
 #include "tools/watch_channel.h"
 #include "tools/watch_loop.h"

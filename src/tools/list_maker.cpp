@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/list_worker.h"
+#include "app/runs/list_worker.h"
 #include "app/main_window.h"
-#include "app/window_messages.h"
-#include "app/worker_guard.h"
+#include "app/frame/window_messages.h"
+#include "app/runs/worker_guard.h"
 #include "config/resolve_path.h"
 #include "config/settings_text.h"
 #include "platform/file.h"

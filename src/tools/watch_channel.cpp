@@ -1,7 +1,7 @@
 // The watch's reports to the window.
 #include "tools/watch_channel.h"
 
-#include "app/window_messages.h"
+#include "app/frame/window_messages.h"
 
 namespace orvex::app {
 

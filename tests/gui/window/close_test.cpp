@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/window_messages.h"
+#include "app/frame/window_messages.h"
 #include "config/app_ini.h"
 #include "verify/entry_verify.h"
 #include "window/window_fixture.h"

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/geometry.h"
+#include "app/frame/geometry.h"
 #include "config/app_ini.h"
 #include "support/program_process.h"
 #include "support/screenshot.h"

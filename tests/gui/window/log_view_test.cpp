@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/result_records.h"
+#include "app/log/result_records.h"
 #include "support/dialogs.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <set>
 
-#include "app/pack_password.h"
-#include "app/repair_dialogs.h"
+#include "app/runs/pack_password.h"
+#include "app/runs/repair_dialogs.h"
 #include "pack/pack_format.h"
 #include "pack/pack_writer.h"
 #include "support/dialogs.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/result_records.h"
+#include "app/log/result_records.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"
 

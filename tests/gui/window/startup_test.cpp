@@ -5,7 +5,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "app/geometry.h"
+#include "app/frame/geometry.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"
 

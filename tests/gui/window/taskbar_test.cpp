@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/taskbar_progress.h"
+#include "app/frame/taskbar_progress.h"
 #include "support/dialogs.h"
 #include "support/large_file.h"
 #include "window/window_fixture.h"

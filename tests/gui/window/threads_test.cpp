@@ -15,7 +15,7 @@
 #include "support/large_file.h"
 #include "support/window_text.h"
 #include "text/utf.h"
-#include "app/worker_guard.h"
+#include "app/runs/worker_guard.h"
 #include "verify/file_hash.h"
 #include "window/window_fixture.h"
 

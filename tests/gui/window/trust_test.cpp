@@ -10,9 +10,9 @@
 #include <atomic>
 #include <new>
 
-#include "app/result_records.h"
-#include "app/window_messages.h"
-#include "app/worker_guard.h"
+#include "app/log/result_records.h"
+#include "app/frame/window_messages.h"
+#include "app/runs/worker_guard.h"
 #include "support/dialogs.h"
 #include "support/large_file.h"
 #include "support/window_text.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/event_queue.h"
+#include "app/runs/event_queue.h"
 
 namespace orvex::app {
 namespace {

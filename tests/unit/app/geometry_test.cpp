@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/geometry.h"
+#include "app/frame/geometry.h"
 #include "text/utf.h"
 
 namespace orvex::app {

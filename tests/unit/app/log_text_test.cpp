@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log_text.h"
+#include "app/log/log_text.h"
 
 namespace orvex::app {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/fixed_texts.h"
-#include "app/result_records.h"
+#include "app/frame/fixed_texts.h"
+#include "app/log/result_records.h"
 #include "text/utf.h"
 
 namespace orvex::app {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/run_text.h"
+#include "app/runs/run_text.h"
 
 namespace orvex::app {
 namespace {

@@ -1,0 +1,135 @@
+// The verify run's start on the window's thread and its worker: the list is
+// read, the header written, and a worker hashes every entry in list order,
+// reporting to the window only through WorkerChannel.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <memory>
+
+#include "app/frame/fixed_texts.h"
+#include "app/runs/list_worker.h"
+#include "app/runs/local_clock.h"
+#include "app/main_window.h"
+#include "app/runs/run_text.h"
+#include "app/frame/window_messages.h"
+#include "app/runs/worker_guard.h"
+#include "config/settings_text.h"
+#include "platform/clock.h"
+#include "verify/entry_verify.h"
+#include "verify/hash_threads.h"
+
+namespace orvex::app {
+namespace {
+
+namespace place = config::text_place;
+
+constexpr std::u16string_view kThreadCreationFailed = u"スレッドの作成に失敗しました。";
+
+// What the worker reads: its own copies, and the list shared read-only, so
+// that a worker still hashing when the window has gone never touches the
+// window's state.
+struct VerifyJob {
+  std::shared_ptr<WorkerChannel> channel;
+  std::shared_ptr<const verify::HashList> list;
+  std::u16string baseFolder;
+  unsigned threads = 1;
+};
+
+void RunVerify(const VerifyJob& job) {
+  WorkerChannel& channel = *job.channel;
+  RunListWorker(channel, WM_VERIFY_DONE, *job.list, job.baseFolder, job.threads,
+                [&channel](verify::FileResult&& result, bool& failed) {
+                  failed = !result.IsOk();
+                  return channel.PostReliably(WM_VERIFY_FILE_RESULT,
+                                              std::make_unique<verify::FileResult>(std::move(result)));
+                });
+}
+
+DWORD WINAPI VerifyThreadProc(void* parameter) {
+  const std::unique_ptr<VerifyJob> job(static_cast<VerifyJob*>(parameter));
+  RunGuarded(*job->channel, WM_VERIFY_DONE, [&job] { RunVerify(*job); });
+  return 0;
+}
+
+}  // namespace
+
+bool MainWindow::BeginListRun(std::u16string& listPath) {
+  workerThread.reset();
+  ResetResultLog();
+  SetTitleSuffix(u"");
+  ResetProgressBars();
+  SetLabelText(u"");
+
+  listPath = config::HashListPath(baseFolder, listPathOverride, userConfig);
+  auto list = std::make_shared<verify::HashList>();
+  const bool read = verify::ParseHashList(*list, listPath);
+  hashList = std::move(list);
+  if (!read) {
+    AppendLog(Text(place::kListErrorLog) + u"\r\n\r\n" + listPath);
+    SetStatusText(0, Text(place::kListErrorStatus));
+    ShowErrorBox(Text(place::kListErrorLog) + u"\r\n\r\n" + listPath);
+    return false;
+  }
+  runStartTick = platform::TickMilliseconds();
+  runStartTime = std::chrono::system_clock::now();
+  summary = {};
+  return true;
+}
+
+void MainWindow::WriteRunHeader(std::u16string modeText, std::u16string secondLine, const std::u16string& listPath) {
+  const RunHeader header {std::move(modeText), std::move(secondLine), FormatTimestamp(CurrentLocalTime()),
+                          hashList->entries.size(), appIni.iniPath, dataSource.IsPackOpen(), listPath,
+                          userConfig.fontName, userConfig.fontSize, appIni.showOkFiles};
+  for (const std::u16string& line : RunHeaderLines(header)) AddInfoLine(line);
+}
+
+unsigned MainWindow::HashThreadCount() const { return verify::HashThreadsFor(baseFolder, userConfig.hashThreads); }
+
+void MainWindow::EnterRunningState(std::u16string_view statusText) {
+  isRunning = true;
+  SetRunMenuState(true);
+  SetTitleSuffix(u" - " + std::u16string(statusText));
+  SetStatusText(0, statusText);
+  workerChannel = WorkerChannel::Create(window);
+}
+
+void MainWindow::LeaveFailedStart() {
+  workerChannel.reset();
+  isRunning = false;
+  collectingRunResults = false;
+  runReport.reset();
+  SetRunMenuState(false);
+  ShowErrorBox(kThreadCreationFailed);
+}
+
+void MainWindow::StartVerify() {
+  if (isRunning) return;
+  std::u16string listPath;
+  if (!BeginListRun(listPath)) return;
+  runListPath = listPath;
+  CollectRunResults();
+  WriteRunHeader(Text(place::kVerifyStartLog), Text(place::kVerifyCompareLog), listPath);
+  auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, hashList, baseFolder, HashThreadCount()});
+
+  EnterRunningState(Text(place::kVerifyStartStatus));
+  if (workerChannel) {
+    job->channel = workerChannel;
+    workerThread = StartThread(VerifyThreadProc, std::move(job), kWorkerStackSize);
+  }
+  if (!workerThread) LeaveFailedStart();
+}
+
+void MainWindow::ReleaseWorker(DWORD timeoutMs) {
+  if (workerThread && !WaitForWorker(workerThread.get(), timeoutMs)) {
+    // A worker in a copy is never cut off: having been told to stop, it ends
+    // the copy at its next piece and removes the temporary file, however
+    // long the wait so far.
+    while (workerChannel && workerChannel->Writing() && !WaitForWorker(workerThread.get(), 100)) {
+    }
+  }
+  workerThread.reset();
+  workerChannel.reset();
+}
+
+}  // namespace orvex::app
