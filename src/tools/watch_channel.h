@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/win32_handles.h"
+#include "app/frame/win32_handles.h"
 
 namespace orvex::app {
 
