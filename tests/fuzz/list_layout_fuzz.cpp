@@ -25,7 +25,8 @@ HashList Parse(std::string_view bytes, std::optional<ListLayout> forced, orvex::
 
 // An entry of the checksum tools' layouts is written and read back unchanged.
 bool RoundTrips(ListLayout layout, const HashListEntry& entry) {
-  const std::string line = orvex::text::Utf16ToUtf8(orvex::verify::ListLineText(layout, entry.relativePath, entry.digest));
+  const std::string line =
+      orvex::text::Utf16ToUtf8KeepingBytes(orvex::verify::ListLineText(layout, entry.relativePath, entry.digest));
   orvex::verify::LayoutListRead read;
   const HashList again = Parse(line, std::nullopt, read);
   return read.layout == layout && read.notes.empty() && again.entries.size() == 1 &&
