@@ -2,6 +2,7 @@
 // on as many threads as asked, with extra files, a JSON report and a
 // comparison with an earlier report on request.
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "cli/leave_out.h"
 #include "cli/list_input.h"
 #include "cli/orvex_cli.h"
+#include "cli/quick_run.h"
 #include "cli/verdict.h"
 #include "config/text_keys.h"
 #include "platform/clock.h"
@@ -31,7 +33,7 @@ constexpr std::string_view kVerifyUsage =
     "Usage: orvex verify LIST [--base DIR] [--jobs N] [--extra] [--strict] [--json FILE]\n"
     "                         [--compare REPORT] [--format orvex|sha256sum|bsd]\n"
     "                         [--exclude PATTERN]... [--exclude-from FILE]...\n"
-    "                         [--include-own-files]\n"
+    "                         [--include-own-files] [--quick [--full-every DAYS] [--verbose]]\n"
     "Checks every file named in the hashed list LIST (lines of path=SHA-256)\n"
     "and prints OK, broken and missing files with a summary line, in list order.\n"
     "  --base DIR    The folder the paths are relative to; default: the folder\n"
@@ -62,6 +64,15 @@ constexpr std::string_view kVerifyUsage =
     "                Lines that are not entries, and digests that are not 64\n"
     "                hexadecimal digits, are told with their line numbers: in\n"
     "                the sha256sum and bsd layouts they stop the run (exit 2).\n"
+    "  --quick       Count a file as OK without reading it when nothing about it\n"
+    "                (volume, file ID, size, modification and change time) has\n"
+    "                changed since it was last read in full and matched, as\n"
+    "                recorded in the user's cache folder; every other file is\n"
+    "                read. Adds a [Quick] line after the summary.\n"
+    "  --full-every DAYS  With --quick: read each file in full again at the\n"
+    "                latest this many days after its last full read, spread\n"
+    "                over the runs (default 30; 0 reads every file).\n"
+    "  --verbose     With --quick: say under each file that was read why.\n"
     "A listed path that is a symbolic link is checked by the file it leads to;\n"
     "--extra finds links as `orvex make` lists them. An entry that cannot be read\n"
     "gets a 'Cannot be read:' line with the reason. The run ends with one sentence\n"
@@ -83,10 +94,11 @@ struct VerifyArgs {
   std::optional<std::u16string> comparePath;
   LeaveOutArgs leaveOut;
   std::optional<verify::ListLayout> layout;
+  QuickArgs quick;
 };
 
 std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyArgs& parsed, const CliIo& io) {
-  const CommandOption options[] = {
+  std::vector<CommandOption> options = {
       {u"--base", "a folder", [&](const std::u16string& value) -> std::optional<std::string> {
          parsed.baseFolder = value;
          return std::nullopt;
@@ -113,6 +125,7 @@ std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyA
       IncludeOwnFilesOption(parsed.leaveOut),
       FormatOption(parsed.layout),
   };
+  AddQuickOptions(options, parsed.quick);
   const CommandSyntax syntax {"orvex verify", "LIST", kVerifyUsage, options};
   return ParseCommandArgs(args, syntax, parsed.listPath, io);
 }
@@ -124,10 +137,13 @@ void Fail(const CliIo& io, const std::string& message) { io.writeErr("orvex veri
 // Each result is also kept in `kept` when it is given.
 verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16string& baseFolder,
                                    const VerifyArgs& args, OutputBuffer* out, report::JsonReport* json,
-                                   std::vector<verify::FileResult>* kept, const CliIo& io) {
+                                   std::vector<verify::FileResult>* kept, quick::QuickCheck* check,
+                                   const CliIo& io) {
   ListRunProgress run(list, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
+  verify::OrderedRunOptions options = run.Options();
+  if (check != nullptr) options.gate = check->Gate();
   verify::VerifySummary summary;
-  verify::VerifyInListOrder(list, baseFolder, run.Options(), [&](verify::FileResult&& result) {
+  verify::VerifyInListOrder(list, baseFolder, options, [&](verify::FileResult&& result) {
     run.Advance();
     summary.Count(result);
     if (json != nullptr) json->AddFile(result);
@@ -141,6 +157,7 @@ verify::VerifySummary VerifyListed(const verify::HashList& list, const std::u16s
     }
     // The window's log keeps its four lines; the console says why.
     if (result.IsUnreadable()) out->Line(u"  Cannot be read: " + result.reason);
+    if (const auto why = WhyReadLine(args.quick, result)) out->Line(*why);
   });
   return summary;
 }
@@ -192,6 +209,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   }
   const std::optional<select::PathFilter> extraFilter = ExtraFilter(args, io);
   if (!extraFilter) return kExitUsage;
+  if (!CheckQuickArgs("orvex verify", args.quick, io)) return kExitUsage;
   verify::HashList list;
   if (!ReadListFor("orvex verify", args.listPath, list, {args.layout, args.strict}, io)) return kExitUsage;
   const std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
@@ -206,14 +224,18 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
     header.started = started;
     header.readSize = list.readSize;
     if (!BeginJsonReport("orvex verify", *args.jsonTarget, header, *json, io)) return kExitUsage;
+    if (args.quick.quick) json->MarkReads();
   }
   std::optional<OutputBuffer> out;
   if (args.jsonTarget != u"-") out.emplace(io);
 
   std::vector<verify::FileResult> current;
-  const verify::VerifySummary summary = VerifyListed(list, baseFolder, args, out ? &*out : nullptr,
-                                                     json ? &*json : nullptr, previous ? &current : nullptr, io);
+  const std::unique_ptr<quick::QuickCheck> check = BeginQuick(args.quick, list, baseFolder, args.listPath);
+  const verify::VerifySummary summary =
+      VerifyListed(list, baseFolder, args, out ? &*out : nullptr, json ? &*json : nullptr,
+                   previous ? &current : nullptr, check.get(), io);
   if (platform::Interrupted()) return StopForInterrupt("orvex verify", io);
+  if (check) SaveQuick("orvex verify", *check, io);
 
   std::vector<std::u16string> extra;
   const bool extraListed = args.extra && verify::FindExtraFiles(list, baseFolder, args.listPath, extra);
@@ -225,6 +247,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
     for (const std::u16string& path : extra) out->Line(u"[EXTRA]     " + path);
     out->Line(u"");
     out->Line(verify::SummaryLine(summary, true));
+    if (check) out->Line(QuickCountLine(*check));
     if (extraListed) out->Line(ExtraCountLine(extra.size(), extraLeftOut));
     if (previous) {
       out->Line(u"");
@@ -241,7 +264,8 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   }
   const bool extraFails = args.strict && (!extraListed || !extra.empty());
   // For a person, on standard error: standard output keeps the log's lines.
-  io.writeErr(VerifyVerdict(summary, args.strict ? extra.size() : 0) + "\n");
+  const std::string verdict = VerifyVerdict(summary, args.strict ? extra.size() : 0);
+  io.writeErr((check ? QuickSentence(verdict) : verdict) + "\n");
   return summary.AllOk() && !extraFails ? kExitOk : kExitFilesFailed;
 }
 

@@ -61,6 +61,12 @@ std::size_t WantedEndAfter(RunStop stop, std::size_t next, std::size_t wantedEnd
   return wantedEnd;
 }
 
+FileResult VerifyEntry(const HashList& list, const std::u16string& baseFolder, std::size_t index,
+                       FileHasher& hasher, const ProgressCallback& callback, const EntryGate& gate) {
+  if (!gate) return VerifyListEntry(list, baseFolder, index, hasher, callback);
+  return gate(index, [&] { return VerifyListEntry(list, baseFolder, index, hasher, callback); });
+}
+
 void VerifyOnThisThread(const HashList& list, const std::u16string& baseFolder, const OrderedRunOptions& options,
                         const ResultSink& sink) {
   FileHasher hasher;
@@ -90,7 +96,7 @@ void VerifyOnThisThread(const HashList& list, const std::u16string& baseFolder, 
   }
   askStop(0);
   for (; index < wantedEnd; ++index) {
-    FileResult result = VerifyListEntry(list, baseFolder, index, hasher, callback);
+    FileResult result = VerifyEntry(list, baseFolder, index, hasher, callback, options.gate);
     bytes.FileDone();
     if (index >= wantedEnd) break;  // given up part-way
     sink(std::move(result));
@@ -178,7 +184,7 @@ class ParallelRun {
         if (stopping_ || nextClaim_ >= WantedEnd()) return;
         index = nextClaim_++;
         lock.unlock();
-        FileResult result = VerifyListEntry(list_, baseFolder_, index, hasher, callback);
+        FileResult result = VerifyEntry(list_, baseFolder_, index, hasher, callback, options_.gate);
         bytes.FileDone();
         lock.lock();
         Slot(index) = std::move(result);
