@@ -5,6 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#endif
+
 #include "platform/file_stamp.h"
 #include "quick/folder_stamps.h"
 #include "support/temp_dir.h"
@@ -30,6 +37,30 @@ TEST(QuickFileStampsTest, AFileReadsTheSameUntilItIsWritten) {
   EXPECT_EQ(again.modifiedNs, first.modifiedNs);
   EXPECT_NE(again, first) << "the change time tells a write whose modification time was put back";
 }
+
+#ifndef _WIN32
+// A read that moves the access time (as another program's read does) leaves
+// the stamp as it was.
+TEST(QuickFileStampsTest, AnAccessTimeChangeLeavesTheStamp) {
+  test::TempDir dir;
+  const std::u16string path = dir.Write("a.pak", "abc");
+  const std::string native = (dir.Path() / "a.pak").string();
+  // Two days back, so that a "relatime" file system records the next read too.
+  const timespec times[2] = {{::time(nullptr) - 2 * 86400, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, native.c_str(), times, 0), 0);
+  platform::FileStamp before;
+  ASSERT_TRUE(platform::GetFileStamp(path, before));
+  struct stat old {};
+  ASSERT_EQ(::stat(native.c_str(), &old), 0);
+  EXPECT_EQ(dir.Read("a.pak"), "abc");
+  struct stat now {};
+  ASSERT_EQ(::stat(native.c_str(), &now), 0);
+  if (now.st_atim.tv_sec == old.st_atim.tv_sec) GTEST_SKIP() << "this file system records no access times";
+  platform::FileStamp after;
+  ASSERT_TRUE(platform::GetFileStamp(path, after));
+  EXPECT_EQ(after, before);
+}
+#endif
 
 TEST(QuickFileStampsTest, NoStampForWhatIsNoFile) {
   test::TempDir dir;
