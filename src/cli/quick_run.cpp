@@ -25,7 +25,7 @@ std::optional<std::int64_t> ParseDays(const std::u16string& value) {
 
 }  // namespace
 
-void AddQuickOptions(std::vector<CommandOption>& options, QuickArgs& args) {
+void AddQuickOptions(std::vector<CommandOption>& options, QuickArgs& args, bool verbose) {
   options.push_back({u"--quick", "", [&args](const std::u16string&) -> std::optional<std::string> {
                        args.quick = true;
                        return std::nullopt;
@@ -37,6 +37,7 @@ void AddQuickOptions(std::vector<CommandOption>& options, QuickArgs& args) {
                        }
                        return std::nullopt;
                      }});
+  if (!verbose) return;
   options.push_back({u"--verbose", "", [&args](const std::u16string&) -> std::optional<std::string> {
                        args.verbose = true;
                        return std::nullopt;
@@ -45,7 +46,7 @@ void AddQuickOptions(std::vector<CommandOption>& options, QuickArgs& args) {
 
 bool CheckQuickArgs(std::string_view command, const QuickArgs& args, const CliIo& io) {
   if (args.quick || (!args.fullEveryDays && !args.verbose)) return true;
-  io.writeErr(std::string(command) + ": --full-every and --verbose need --quick\n");
+  io.writeErr(std::string(command) + (args.fullEveryDays ? ": --full-every" : ": --verbose") + " needs --quick\n");
   return false;
 }
 

@@ -21,10 +21,10 @@ struct QuickArgs {
   bool verbose = false;
 };
 
-// "--quick", "--full-every DAYS" and "--verbose", appended to `options`.
-void AddQuickOptions(std::vector<CommandOption>& options, QuickArgs& args);
+// "--quick", "--full-every DAYS" and, when `verbose`, "--verbose", appended to `options`.
+void AddQuickOptions(std::vector<CommandOption>& options, QuickArgs& args, bool verbose = true);
 
-// "--full-every" and "--verbose" without "--quick": said after "`command`: ";
+// "--full-every" or "--verbose" without "--quick": said after "`command`: ";
 // false then.
 [[nodiscard]] bool CheckQuickArgs(std::string_view command, const QuickArgs& args, const CliIo& io);
 

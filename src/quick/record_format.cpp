@@ -43,22 +43,26 @@ std::span<const std::uint8_t> BytesOf(const std::u16string& text) {
 class Writer {
  public:
   explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
-  void Raw(std::span<const std::uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
-  void U64(std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  void Raw(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    const std::size_t at = out_.size();
+    out_.resize(at + bytes.size());
+    std::memcpy(out_.data() + at, bytes.data(), bytes.size());
   }
-  void U32(std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-  }
+  void U64(std::uint64_t value) { Little<8>(value); }
+  void U32(std::uint32_t value) { Little<4>(value); }
   void Text(const std::u16string& text) {
     U32(static_cast<std::uint32_t>(text.size() * 2));
-    for (const char16_t c : text) {
-      out_.push_back(static_cast<std::uint8_t>(c & 0xFF));
-      out_.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
+    for (const char16_t c : text) Little<2>(c);
   }
 
  private:
+  template <std::size_t N>
+  void Little(std::uint64_t value) {
+    std::array<std::uint8_t, N> bytes {};
+    for (std::size_t i = 0; i < N; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    Raw(bytes);
+  }
   std::vector<std::uint8_t>& out_;
 };
 

@@ -20,6 +20,7 @@
 #include "cli/cli_run.h"
 #include "platform/file_stamp.h"
 #include "quick/test_seam.h"
+#include "support/file_times.h"
 #include "support/temp_dir.h"
 #include "text/utf.h"
 
@@ -105,9 +106,9 @@ class QuickVerifyTest : public testing::Test {
 
   // Rewrites a file with the same size and puts its modification time back.
   void RewriteKeepingTimes(const std::string& relative, const std::string& bytes) {
-    const fs::file_time_type time = fs::last_write_time(dir.Path() / relative);
+    const test::FileTimes times = test::GetFileTimes(dir.Path() / relative);
     dir.Write(relative, bytes);
-    fs::last_write_time(dir.Path() / relative, time);
+    test::SetFileTimes(dir.Path() / relative, times);
   }
 
   test::TempDir dir;
@@ -131,7 +132,7 @@ TEST_F(QuickVerifyTest, EveryChangeIsRead) {
        [](QuickVerifyTest& t) {
          const fs::path target = t.dir.Path() / "game/data/a.pak";
          t.dir.Write("game/data/new.tmp", "alphx");
-         fs::last_write_time(t.dir.Path() / "game/data/new.tmp", fs::last_write_time(target));
+         test::SetFileTimes(t.dir.Path() / "game/data/new.tmp", test::GetFileTimes(target));
          fs::rename(t.dir.Path() / "game/data/new.tmp", target);
        },
        {"data\\a.pak"}, "data\\a.pak"},
@@ -147,10 +148,10 @@ TEST_F(QuickVerifyTest, EveryChangeIsRead) {
        kAll, "data\\b.pak"},
       {"truncated and rewritten",
        [](QuickVerifyTest& t) {
-         const fs::file_time_type time = fs::last_write_time(t.dir.Path() / "game/c.txt");
+         const test::FileTimes times = test::GetFileTimes(t.dir.Path() / "game/c.txt");
          fs::resize_file(t.dir.Path() / "game/c.txt", 0);
          t.dir.Write("game/c.txt", "charlid");
-         fs::last_write_time(t.dir.Path() / "game/c.txt", time);
+         test::SetFileTimes(t.dir.Path() / "game/c.txt", times);
        },
        {"c.txt"}, "c.txt"},
       {"a list entry's digest changed",
@@ -211,7 +212,7 @@ TEST_F(QuickVerifyTest, AnInstallCopiedElsewhereIsReadInFull) {
   Settle(list);
   fs::copy(dir.Path() / "game", dir.Path() / "copy", fs::copy_options::recursive);
   for (const char* file : {"data/a.pak", "data/b.pak", "c.txt", "Orvex_filelist.qpk"}) {
-    fs::last_write_time(dir.Path() / "copy" / file, fs::last_write_time(dir.Path() / "game" / file));
+    test::SetFileTimes(dir.Path() / "copy" / file, test::GetFileTimes(dir.Path() / "game" / file));
   }
   EXPECT_EQ(Quick(Utf8(dir.Join("copy/Orvex_filelist.qpk"))).read, kAll);
   EXPECT_EQ(Quick(list).read, std::set<std::string>()) << "the original's record stays its own";
@@ -264,6 +265,20 @@ TEST_F(QuickVerifyTest, LinesOfAQuickRun) {
   EXPECT_EQ(second.err, "Quick check: 1 file is broken: run `orvex repair` with a source to put it back.\n");
 }
 
+// Repair checks quickly too; a file it put back is read by the next quick check.
+TEST_F(QuickVerifyTest, RepairChecksQuickly) {
+  LayOut("source");
+  Settle(list);
+  dir.Write("game/data/a.pak", "alphZ");
+  const CliRun run = RunCli({"repair", list, "--quick", "--from", Utf8(dir.Join("source"))});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("[REPAIRED]  data\\a.pak\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[Quick] 2 files unchanged since their last full read, 1 read\n"), std::string::npos);
+  EXPECT_EQ(run.err.rfind("Quick check: all 3 files are intact now", 0), 0u) << run.err;
+  EXPECT_EQ(Quick(list).read, std::set<std::string> {"data\\a.pak"});
+  EXPECT_EQ(Quick(list).read, std::set<std::string>());
+}
+
 TEST_F(QuickVerifyTest, FullEveryZeroReadsEveryFile) {
   Settle(list);
   const CliRun run = RunCli({"verify", list, "--quick", "--full-every", "0"});
@@ -277,12 +292,15 @@ TEST_F(QuickVerifyTest, QuickOptionErrors) {
     std::string says;
   };
   const Case cases[] = {
-      {{"--full-every", "7"}, "--full-every and --verbose need --quick"},
-      {{"--verbose"}, "--full-every and --verbose need --quick"},
+      {{"--full-every", "7"}, "orvex verify: --full-every needs --quick"},
+      {{"--verbose"}, "orvex verify: --verbose needs --quick"},
       {{"--quick", "--full-every", "-1"}, "'-1' is no whole number of days"},
       {{"--quick", "--full-every", "x"}, "'x' is no whole number of days"},
       {{"--quick", "--full-every", "36501"}, "'36501' is no whole number of days"},
   };
+  const CliRun repair = RunCli({"repair", list, "--from", Utf8(dir.Join("game")), "--full-every", "3"});
+  EXPECT_EQ(repair.code, 2);
+  EXPECT_NE(repair.err.find("orvex repair: --full-every needs --quick"), std::string::npos);
   for (const Case& c : cases) {
     std::vector<std::string> args = {"verify", list};
     args.insert(args.end(), c.args.begin(), c.args.end());

@@ -14,6 +14,7 @@
 
 #include "platform/file_stamp.h"
 #include "quick/folder_stamps.h"
+#include "support/file_times.h"
 #include "support/temp_dir.h"
 
 namespace orvex::quick {
@@ -30,9 +31,9 @@ TEST(QuickFileStampsTest, AFileReadsTheSameUntilItIsWritten) {
   EXPECT_EQ(dir.Read("a.pak"), "abc");  // reading changes nothing the stamp holds
   ASSERT_TRUE(platform::GetFileStamp(path, again));
   EXPECT_EQ(again, first);
-  const auto time = std::filesystem::last_write_time(dir.Path() / "a.pak");
+  const test::FileTimes times = test::GetFileTimes(dir.Path() / "a.pak");
   dir.Write("a.pak", "abd");
-  std::filesystem::last_write_time(dir.Path() / "a.pak", time);
+  test::SetFileTimes(dir.Path() / "a.pak", times);
   ASSERT_TRUE(platform::GetFileStamp(path, again));
   EXPECT_EQ(again.modifiedNs, first.modifiedNs);
   EXPECT_NE(again, first) << "the change time tells a write whose modification time was put back";
