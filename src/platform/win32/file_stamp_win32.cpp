@@ -27,9 +27,10 @@ struct HandleCloser {
 };
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
-// Opened for its information only, so a file another process writes opens too.
-UniqueHandle OpenForInformation(const std::u16string& path, DWORD flags) {
-  HANDLE handle = CreateFileW(win32::Wide(win32::NativePath(path)), FILE_READ_ATTRIBUTES,
+// Opened for its information (and a folder's listing) only, so a file
+// another process writes opens too.
+UniqueHandle OpenForInformation(const std::u16string& path, DWORD access, DWORD flags) {
+  HANDLE handle = CreateFileW(win32::Wide(win32::NativePath(path)), access,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
                               nullptr);
   return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
@@ -41,7 +42,7 @@ constexpr DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
 
 bool GetFileStamp(const std::u16string& path, FileStamp& stamp) {
   if (path.empty()) return false;
-  const UniqueHandle file = OpenForInformation(path, 0);
+  const UniqueHandle file = OpenForInformation(path, FILE_READ_ATTRIBUTES, 0);
   BY_HANDLE_FILE_INFORMATION info {};
   FILE_BASIC_INFO basic {};
   if (!file || !GetFileInformationByHandle(file.get(), &info) ||
@@ -69,7 +70,7 @@ bool GetFileStamp(const std::u16string& path, FileStamp& stamp) {
 
 bool GetFolderFileStamps(const std::u16string& folder, std::vector<NamedFileStamp>& stamps) {
   stamps.clear();
-  const UniqueHandle handle = OpenForInformation(folder, FILE_FLAG_BACKUP_SEMANTICS);
+  const UniqueHandle handle = OpenForInformation(folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
   BY_HANDLE_FILE_INFORMATION info {};
   if (!handle || !GetFileInformationByHandle(handle.get(), &info)) return false;
   // 64 KiB: a few hundred entries per call. The first query restarts the

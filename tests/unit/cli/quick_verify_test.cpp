@@ -186,7 +186,9 @@ TEST_F(QuickVerifyTest, EveryChangeIsRead) {
          const fs::path own = t.RecordFile();
          t.LayOut("other");
          t.Settle(Utf8(t.dir.Join("other/Orvex_filelist.qpk")));
-         fs::copy_file(t.RecordFile({own}), own, fs::copy_options::overwrite_existing);
+         // Copied by hand: MinGW's copy_file does not overwrite.
+         std::ifstream from(t.RecordFile({own}), std::ios::binary);
+         std::ofstream(own, std::ios::binary | std::ios::trunc) << from.rdbuf();
        },
        kAll, ""},
   };

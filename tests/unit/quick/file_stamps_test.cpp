@@ -74,6 +74,15 @@ TEST(QuickFileStampsTest, FolderListingsAgreeWithFileByFile) {
   test::TempDir dir;
   const std::u16string paths[] = {dir.Write("d/a.pak", "abc"), dir.Write("d/B.pak", "abcd"),
                                   dir.Write("e/c.pak", std::string(70000, 'x'))};
+  std::vector<platform::NamedFileStamp> folderStamps;
+  const bool folderListing = platform::GetFolderFileStamps(dir.Join("d"), folderStamps);
+#ifdef _WIN32
+  // Windows lists a folder's stamps in one query, also under Wine.
+  EXPECT_TRUE(folderListing);
+  EXPECT_EQ(folderStamps.size(), 2u);
+#else
+  EXPECT_FALSE(folderListing) << "a stat per file is one call already";
+#endif
   FolderStamps stamps;
   for (int round = 0; round < 2; ++round) {
     for (const std::u16string& path : paths) {
