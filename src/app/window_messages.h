@@ -38,6 +38,7 @@ enum Command : std::uint16_t {
   kCommandCompare = 242,
   kCommandSettings = 243,
   kCommandRepair = 244,
+  kCommandQuickCheck = 245,
 };
 
 // Child control ids. The label and the lower bar share 304; nothing looks a

@@ -64,10 +64,7 @@ std::optional<std::u16string> WhyReadLine(const QuickArgs& args, const verify::F
 }
 
 std::u16string QuickCountLine(const quick::QuickCheck& check) {
-  const std::size_t trusted = check.TrustedCount();
-  return u"[Quick] " + text::Ascii(GroupedNumber(trusted)) +
-         (trusted == 1 ? u" file unchanged since its last full read, " : u" files unchanged since their last full read, ") +
-         text::Ascii(GroupedNumber(check.ReadCount())) + u" read";
+  return quick::QuickCountLine(check.TrustedCount(), check.ReadCount());
 }
 
 std::string QuickSentence(const std::string& sentence) {

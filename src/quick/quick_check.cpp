@@ -32,7 +32,21 @@ verify::FileResult TrustedResult(const verify::HashListEntry& entry, const platf
   return result;
 }
 
+// "16,090".
+std::u16string Grouped(std::size_t value) {
+  std::u16string digits;
+  for (const char c : std::to_string(value)) digits += static_cast<char16_t>(c);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, u",");
+  return digits;
+}
+
 }  // namespace
+
+std::u16string QuickCountLine(std::size_t trusted, std::size_t read) {
+  return u"[Quick] " + Grouped(trusted) +
+         (trusted == 1 ? u" file unchanged since its last full read, " : u" files unchanged since their last full read, ") +
+         Grouped(read) + u" read";
+}
 
 void test_seam::SetClock(std::int64_t (*clock)()) { clockForTests = clock; }
 

@@ -21,6 +21,9 @@ namespace orvex::quick {
 [[nodiscard]] bool RecordPathFor(const std::u16string& realBase, const std::u16string& realList,
                                  std::u16string& recordPath);
 
+// "[Quick] 16,090 files unchanged since their last full read, 16 read".
+[[nodiscard]] std::u16string QuickCountLine(std::size_t trusted, std::size_t read);
+
 class QuickCheck {
  public:
   // Reads the record of `list`, read from `listPath` and checked below
