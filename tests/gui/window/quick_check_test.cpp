@@ -9,6 +9,7 @@
 
 #include "platform/file_stamp.h"
 #include "quick/test_seam.h"
+#include "support/dialogs.h"
 #include "window/window_fixture.h"
 
 namespace orvex::gui_test {
@@ -39,8 +40,10 @@ class QuickCheckTest : public WindowTest {
     WindowTest::TearDown();
   }
 
-  // Runs `command` to its end and gives the log's text.
+  // Runs `command` to its end and gives the log's text; the warning box of a
+  // run with a broken file is answered.
   std::wstring Run(UINT command) {
+    DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Press(IDOK)});
     Command(command);
     EXPECT_TRUE(WaitForRunEnd());
     return MemoText();
