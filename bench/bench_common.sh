@@ -38,3 +38,15 @@ best_in_turn() {
 report() {  # TOOL NAME TIME REFERENCE_NAME REFERENCE_TIME
   printf '%-22s %-16s %8.3f s   %-16s %8.3f s   ratio %.3f\n' "$2" "$1" "$3" "$4" "$5" "$(echo "$3 / $5" | bc -l)"
 }
+
+random_files() {  # DIR COUNT SIZE: COUNT files of SIZE random bytes spread over 100 folders below DIR
+  python3 - "$1" "$2" "$3" <<'PY'
+import os, sys
+root, count, size = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+for i in range(count):
+    folder = os.path.join(root, "d%02d" % (i % 100))
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "f%06d.bin" % i), "wb") as f:
+        f.write(os.urandom(size))
+PY
+}

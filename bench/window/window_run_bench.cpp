@@ -1,8 +1,9 @@
 // Times one verify run in the real window, in this process: from the Start
 // command to the end of the run handled by the window. The folder is the
 // program folder: Orvex_filelist.qpk and the files it lists, all of them OK
-// (a run with failures would wait on its warning box).
-// Usage: window_run_bench FOLDER   prints "seconds files"
+// (a run with failures would wait on its warning box). With "quick", the run
+// is Tools > Quick check instead of Start.
+// Usage: window_run_bench FOLDER [quick]   prints "seconds files"
 #include <windows.h>
 
 #include <cstdio>
@@ -13,8 +14,9 @@
 #include "platform/win32/wide.h"
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: window_run_bench FOLDER\n");
+  const bool quick = argc == 3 && std::wstring(argv[2]) == L"quick";
+  if (argc != 2 && !quick) {
+    std::fprintf(stderr, "usage: window_run_bench FOLDER [quick]\n");
     return 2;
   }
   orvex::app::MainWindow window;
@@ -24,7 +26,7 @@ int wmain(int argc, wchar_t** argv) {
   LARGE_INTEGER frequency {}, start {}, end {};
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  SendMessageW(window.window, WM_COMMAND, orvex::app::kCommandStart, 0);
+  SendMessageW(window.window, WM_COMMAND, quick ? orvex::app::kCommandQuickCheck : orvex::app::kCommandStart, 0);
   MSG message;
   while (window.isRunning && GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -102,8 +102,9 @@ class MainWindow {
   // A handler ended by an exception.
   void OnHandlerFailure() noexcept;
 
-  // The verify run.
-  void StartVerify();
+  // The verify run; a quick one (Tools > Quick check) reads only the files
+  // that may have changed since their last full read.
+  void StartVerify(bool quick = false);
   void OnVerifyFileStart(std::int32_t index, std::int32_t total);
   void OnVerifyFileProgress(std::uint64_t bytesDone, std::uint64_t bytesTotal);
   void OnVerifyFileResult(const verify::FileResult& result);
@@ -166,6 +167,10 @@ class MainWindow {
   std::u16string currentFileName;
   bool logLimitWarned = false;
   verify::VerifySummary summary;
+  // The running (or last) verify run's quick check: files trusted and read.
+  bool quickRun = false;
+  std::size_t quickTrusted = 0;
+  std::size_t quickRead = 0;
   ViewFilter viewFilter = ViewFilter::kAll;
   ResultRecords resultRecords;
   UniqueHandle watchThread;

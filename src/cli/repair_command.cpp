@@ -2,11 +2,14 @@
 // put back from a folder or a pack that the user has, in list order.
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "cli/list_input.h"
 #include "cli/orvex_cli.h"
 #include "cli/pack_open.h"
+#include "cli/quick_run.h"
 #include "cli/verdict.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -28,7 +31,7 @@ constexpr std::string_view kCommand = "orvex repair";
 constexpr std::string_view kRepairUsage =
     "Usage: orvex repair LIST --from SOURCE [--base DIR] [--create-base] [--dry-run] [--jobs N]\n"
     "                    [--password-file FILE] [--json FILE]\n"
-    "                    [--format orvex|sha256sum|bsd]\n"
+    "                    [--format orvex|sha256sum|bsd] [--quick [--full-every DAYS]]\n"
     "Verifies LIST as `orvex verify` does, then puts every broken or missing file\n"
     "back from SOURCE: a folder, or a pack (.qpk) holding the files under the same\n"
     "relative paths. A file is used only when its SHA-256 (whole, or its first\n"
@@ -52,6 +55,8 @@ constexpr std::string_view kRepairUsage =
     "                        a \"repair\" object for each file that needed repair) to\n"
     "                        FILE, or to standard output instead of the lines for '-'.\n"
     "  --format F            LIST's layout, as for `orvex verify`.\n"
+    "  --quick, --full-every DAYS  Check as `orvex verify --quick` does: files\n"
+    "                        unchanged since their last full read are not read.\n"
     "Exit status: 0 every listed file is OK afterwards (with --dry-run: now); 1 a\n"
     "file is still broken or missing; 2 LIST cannot be read or has lines that\n"
     "stop the run (see `orvex verify --help`), DIR is no existing\n"
@@ -70,6 +75,7 @@ struct RepairArgs {
   std::u16string passwordFile;
   std::optional<std::u16string> jsonTarget;
   std::optional<verify::ListLayout> layout;
+  QuickArgs quick;
 };
 
 // A value option that stores its text.
@@ -83,7 +89,7 @@ CommandOption TextOption(std::u16string_view name, std::string_view what, std::u
 
 std::optional<int> ParseRepairArgs(std::span<const std::u16string> args, RepairArgs& parsed, const CliIo& io) {
   std::u16string base, json;
-  const CommandOption options[] = {
+  std::vector<CommandOption> options = {
       TextOption(u"--from", "a folder or a pack", parsed.source),
       TextOption(u"--base", "a folder", base),
       {u"--dry-run", "", [&](const std::u16string&) -> std::optional<std::string> {
@@ -99,12 +105,14 @@ std::optional<int> ParseRepairArgs(std::span<const std::u16string> args, RepairA
       TextOption(u"--json", "a file or '-'", json),
       FormatOption(parsed.layout),
   };
+  AddQuickOptions(options, parsed.quick, false);
   const CommandSyntax syntax {kCommand, "LIST", kRepairUsage, options};
   if (const auto status = ParseCommandArgs(args, syntax, parsed.listPath, io)) return status;
   if (parsed.source.empty()) {
     io.writeErr(std::string(kCommand) + ": --from SOURCE is needed\n" + HelpPointer(kCommand));
     return kExitUsage;
   }
+  if (!CheckQuickArgs(kCommand, parsed.quick, io)) return kExitUsage;
   if (!base.empty()) parsed.baseFolder = base;
   if (!json.empty()) parsed.jsonTarget = json;
   return std::nullopt;
@@ -154,9 +162,11 @@ struct RunTotals {
 // list order: the hashing threads go on with later entries meanwhile.
 RunTotals VerifyAndRepair(const CheckedList& checked, const verify::HashList& list, const std::u16string& baseFolder,
                           const repair::RepairSource& source, const RepairArgs& args, OutputBuffer* out,
-                          report::JsonReport* json, const CliIo& io) {
+                          report::JsonReport* json, quick::QuickCheck* check, const CliIo& io) {
   verify::ListSource entries(list);
   ListRunProgress run(checked, entries, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
+  verify::OrderedRunOptions options = run.Options();
+  if (check != nullptr) options.gate = check->Gate();
   const std::size_t total = list.entries.size();
   const verify::ProgressCallback copyProgress = [&](std::uint64_t done, std::uint64_t size) {
     run.Line().BytesDone(done, size);
@@ -181,7 +191,7 @@ RunTotals VerifyAndRepair(const CheckedList& checked, const verify::HashList& li
     run.Line().Clear();
     for (const std::u16string& line : repair::RepairLines(result.after.relativePath, result)) out->Line(line);
   };
-  verify::VerifyInListOrder(run.Source(), list.readSize, baseFolder, run.Options(), [&](verify::FileResult&& verified) {
+  verify::VerifyInListOrder(run.Source(), list.readSize, baseFolder, options, [&](verify::FileResult&& verified) {
     const std::size_t index = run.Advance();
     if (!verified.IsOk()) run.Line().FileStarted(index, total, verified.relativePath);
     repairer.Add(index, std::move(verified), report, copyProgress);
@@ -221,17 +231,23 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
     json.emplace();
     const report::JsonRunHeader header {args.listPath, baseFolder, started, list.readSize, args.source, args.dryRun};
     if (!BeginJsonReport(kCommand, *args.jsonTarget, header, *json, io)) return kExitUsage;
+    if (args.quick.quick) json->MarkReads();
   }
   std::optional<OutputBuffer> out;
   if (args.jsonTarget != u"-") out.emplace(io);
 
-  const RunTotals totals =
-      VerifyAndRepair(checked, list, baseFolder, source, args, out ? &*out : nullptr, json ? &*json : nullptr, io);
+  // A repaired file is new: its record entry is cleared, so the next quick
+  // check reads it.
+  const std::unique_ptr<quick::QuickCheck> check = BeginQuick(args.quick, checked, baseFolder, args.listPath);
+  const RunTotals totals = VerifyAndRepair(checked, list, baseFolder, source, args, out ? &*out : nullptr,
+                                           json ? &*json : nullptr, check.get(), io);
   if (platform::Interrupted()) return StopForInterrupt(kCommand, io);
+  if (check) SaveQuick(kCommand, *check, io);
   if (out) {
     out->Line(u"");
     out->Line(repair::RepairSummaryLine(totals.repairs, args.dryRun));
     out->Line(verify::SummaryLine(totals.after, true));
+    if (check) out->Line(QuickCountLine(*check));
     out->Flush();
   }
   if (json) {
@@ -242,7 +258,8 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
     }
   }
   // For a person, on standard error: standard output keeps the log's lines.
-  io.writeErr(RepairVerdict(totals.after, totals.repairs, args.dryRun, !out) + "\n");
+  const std::string verdict = RepairVerdict(totals.after, totals.repairs, args.dryRun, !out);
+  io.writeErr((check ? QuickSentence(verdict) : verdict) + "\n");
   return totals.after.AllOk() ? kExitOk : kExitFilesFailed;
 }
 

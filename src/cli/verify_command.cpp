@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "cli/leave_out.h"
 #include "cli/list_input.h"
 #include "cli/orvex_cli.h"
+#include "cli/quick_run.h"
 #include "cli/verdict.h"
 #include "config/text_keys.h"
 #include "platform/clock.h"
@@ -35,7 +37,7 @@ constexpr std::string_view kVerifyUsage =
     "Usage: orvex verify LIST [--base DIR] [--jobs N] [--extra] [--strict] [--json FILE]\n"
     "                         [--compare REPORT] [--format orvex|sha256sum|bsd]\n"
     "                         [--exclude PATTERN]... [--exclude-from FILE]...\n"
-    "                         [--include-own-files]\n"
+    "                         [--include-own-files] [--quick [--full-every DAYS] [--verbose]]\n"
     "Checks every file named in the hashed list LIST (lines of path=SHA-256)\n"
     "and prints OK, broken and missing files with a summary line, in list order.\n"
     "  --base DIR    The folder the paths are relative to; default: the folder\n"
@@ -66,6 +68,15 @@ constexpr std::string_view kVerifyUsage =
     "                Lines that are not entries, and digests that are not 64\n"
     "                hexadecimal digits, are told with their line numbers: in\n"
     "                the sha256sum and bsd layouts they stop the run (exit 2).\n"
+    "  --quick       Count a file as OK without reading it when nothing about it\n"
+    "                (volume, file ID, size, modification and change time) has\n"
+    "                changed since it was last read in full and matched, as\n"
+    "                recorded in the user's cache folder; every other file is\n"
+    "                read. Adds a [Quick] line after the summary.\n"
+    "  --full-every DAYS  With --quick: read each file in full again at the\n"
+    "                latest this many days after its last full read, spread\n"
+    "                over the runs (default 30; 0 reads every file).\n"
+    "  --verbose     With --quick: say under each file that was read why.\n"
     "A listed path that is a symbolic link is checked by the file it leads to;\n"
     "--extra finds links as `orvex make` lists them. An entry that cannot be read\n"
     "gets a 'Cannot be read:' line with the reason. The run ends with one sentence\n"
@@ -87,10 +98,11 @@ struct VerifyArgs {
   std::optional<std::u16string> comparePath;
   LeaveOutArgs leaveOut;
   std::optional<verify::ListLayout> layout;
+  QuickArgs quick;
 };
 
 std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyArgs& parsed, const CliIo& io) {
-  const CommandOption options[] = {
+  std::vector<CommandOption> options = {
       {u"--base", "a folder", [&](const std::u16string& value) -> std::optional<std::string> {
          parsed.baseFolder = value;
          return std::nullopt;
@@ -117,6 +129,7 @@ std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyA
       IncludeOwnFilesOption(parsed.leaveOut),
       FormatOption(parsed.layout),
   };
+  AddQuickOptions(options, parsed.quick);
   const CommandSyntax syntax {"orvex verify", "LIST", kVerifyUsage, options};
   return ParseCommandArgs(args, syntax, parsed.listPath, io);
 }
@@ -135,10 +148,12 @@ struct KeptOfResults {
 // forgotten but for what `kept` asks.
 verify::VerifySummary VerifyListed(const CheckedList& list, ListEntries& entries, const std::u16string& baseFolder,
                                    const VerifyArgs& args, OutputBuffer* out, report::JsonReport* json,
-                                   const KeptOfResults& kept, const CliIo& io) {
+                                   const KeptOfResults& kept, quick::QuickCheck* check, const CliIo& io) {
   ListRunProgress run(list, entries, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
+  verify::OrderedRunOptions options = run.Options();
+  if (check != nullptr) options.gate = check->Gate();
   verify::VerifySummary summary;
-  verify::VerifyInListOrder(run.Source(), list.readSize, baseFolder, run.Options(), [&](verify::FileResult&& result) {
+  verify::VerifyInListOrder(run.Source(), list.readSize, baseFolder, options, [&](verify::FileResult&& result) {
     run.Advance();
     summary.Count(result);
     if (json != nullptr) json->AddFile(result);
@@ -153,6 +168,7 @@ verify::VerifySummary VerifyListed(const CheckedList& list, ListEntries& entries
     }
     // The window's log keeps its four lines; the console says why.
     if (result.IsUnreadable()) out->Line(u"  Cannot be read: " + result.reason);
+    if (const auto why = WhyReadLine(args.quick, result)) out->Line(*why);
   });
   return summary;
 }
@@ -218,6 +234,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   }
   const std::optional<select::PathFilter> extraFilter = ExtraFilter(args, io);
   if (!extraFilter) return kExitUsage;
+  if (!CheckQuickArgs("orvex verify", args.quick, io)) return kExitUsage;
   CheckedList list;
   if (!CheckListFor("orvex verify", args.listPath, list, {args.layout, args.strict}, io)) return kExitUsage;
   const std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
@@ -234,16 +251,19 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
     header.started = started;
     header.readSize = list.readSize;
     if (!BeginJsonReport("orvex verify", *args.jsonTarget, header, *json, io)) return kExitUsage;
+    if (args.quick.quick) json->MarkReads();
   }
   std::optional<OutputBuffer> out;
   if (args.jsonTarget != u"-") out.emplace(io);
 
   verify::ListedNames listed;
   const KeptOfResults kept {args.extra ? &listed : nullptr, previous ? &*previous : nullptr};
+  const std::unique_ptr<quick::QuickCheck> check = BeginQuick(args.quick, list, baseFolder, args.listPath);
   const verify::VerifySummary summary = VerifyListed(list, entries, baseFolder, args, out ? &*out : nullptr,
-                                                     json ? &*json : nullptr, kept, io);
+                                                     json ? &*json : nullptr, kept, check.get(), io);
   if (platform::Interrupted()) return StopForInterrupt("orvex verify", io);
   if (!entries.ReadThrough("orvex verify", io)) return kExitUsage;
+  if (check) SaveQuick("orvex verify", *check, io);
 
   std::vector<std::u16string> extra;
   const bool extraListed =
@@ -258,6 +278,7 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
     for (const std::u16string& path : leftovers) out->Line(u"[LEFTOVER]  " + path);
     out->Line(u"");
     out->Line(verify::SummaryLine(summary, true));
+    if (check) out->Line(QuickCountLine(*check));
     if (extraListed) out->Line(ExtraCountLine(extra.size(), extraLeftOut));
     if (!leftovers.empty()) out->Line(LeftoverCountLine(leftovers.size()));
     if (previous) {
@@ -275,7 +296,8 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   }
   const bool extraFails = args.strict && (!extraListed || !extra.empty());
   // For a person, on standard error: standard output keeps the log's lines.
-  io.writeErr(VerifyVerdict(summary, {extra.size(), args.strict, baseFolder}) + "\n");
+  const std::string verdict = VerifyVerdict(summary, {extra.size(), args.strict, baseFolder});
+  io.writeErr((check ? QuickSentence(verdict) : verdict) + "\n");
   return summary.AllOk() && !extraFails ? kExitOk : kExitFilesFailed;
 }
 

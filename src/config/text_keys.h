@@ -44,6 +44,7 @@ inline constexpr TextPlace kViewFilterNotFound {kGui, u"NViewFilterNotFound.capt
 inline constexpr TextPlace kToolsMenu {kGui, u"NToolsMenu.caption", u"Tools"};
 inline constexpr TextPlace kToolsMakeList {kGui, u"NToolsMakeList.caption", u"Make hashed list"};
 inline constexpr TextPlace kToolsRepair {kGui, u"NToolsRepair.caption", u"Repair broken files..."};
+inline constexpr TextPlace kToolsQuickCheck {kGui, u"NToolsQuickCheck.caption", u"Quick check"};
 inline constexpr TextPlace kToolsWatchStart {kGui, u"NToolsWatchStart.caption", u"Start Watch"};
 inline constexpr TextPlace kToolsWatchStop {kGui, u"NToolsWatchStop.caption", u"Stop Watch"};
 inline constexpr TextPlace kToolsComparePrev {kGui, u"NToolsComparePrev.caption", u"Compare with previous"};
@@ -79,7 +80,8 @@ inline constexpr std::array kTextPlaces = {
     text_place::kStartMenu, text_place::kCancelMenu, text_place::kCloseMenu, text_place::kEditMenu,
     text_place::kCopyMenu, text_place::kSaveResultMenu, text_place::kViewMenu, text_place::kViewFilterAll,
     text_place::kViewFilterOk, text_place::kViewFilterBroken, text_place::kViewFilterNotFound,
-    text_place::kToolsMenu, text_place::kToolsMakeList, text_place::kToolsRepair, text_place::kToolsWatchStart,
+    text_place::kToolsMenu, text_place::kToolsMakeList, text_place::kToolsRepair, text_place::kToolsQuickCheck,
+    text_place::kToolsWatchStart,
     text_place::kToolsWatchStop,
     text_place::kToolsComparePrev, text_place::kToolsSettings, text_place::kHelpMenu, text_place::kAboutMenu,
     text_place::kListErrorLog, text_place::kListErrorStatus, text_place::kVerifyStartLog,

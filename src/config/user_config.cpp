@@ -48,6 +48,7 @@ void ApplyConfigSection(UserConfig& config, const IniDocument& ini, std::u16stri
   TakeColor(ini, section, u"MemoBgColor", config.memoBgColor);
   TakeColor(ini, section, u"MemoTextColor", config.memoTextColor);
   TakeNumber(ini, section, u"HashThreads", 0, kMaxHashThreads, config.hashThreads);
+  TakeNumber(ini, section, u"QuickStart", 0, 1, config.quickStart);
 }
 
 bool ParseColor(std::u16string_view text, ColorRef& color) noexcept {

@@ -32,6 +32,9 @@ struct UserConfig {
   // HashThreads: the threads a run hashes on; 0 lets the program choose for
   // the drive, 1 to 256 force that many.
   std::uint32_t hashThreads = 0;
+  // QuickStart=1: Start checks as Tools > Quick check does; 0 or no key, a
+  // full read.
+  bool quickStart = false;
 };
 
 inline constexpr std::int32_t kMinFontSize = 6;

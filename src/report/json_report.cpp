@@ -85,6 +85,7 @@ void JsonReport::AddFile(const verify::FileResult& result, const JsonRepairNote*
   const std::size_t status = StatusIndex(result);
   ++counts_[status];
   Json file = FileObject(result, kJsonStatuses[status]);
+  if (markReads_) file["read"] = result.contentRead;
   if (repair != nullptr) {
     file["repair"] = {{"outcome", repair->outcome},
                       {"reason", repair->reason.empty() ? Json(nullptr) : Text(repair->reason)}};

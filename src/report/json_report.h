@@ -49,6 +49,8 @@ class JsonReport {
   [[nodiscard]] bool BeginFile(const std::u16string& path, const JsonRunHeader& header);
   // To `write`, piece by piece.
   void BeginStream(std::function<void(std::string_view)> write, const JsonRunHeader& header);
+  // A quick check's report: each file also tells whether it was "read".
+  void MarkReads() noexcept { markReads_ = true; }
   // `repair` adds the file's "repair" object; null for a file that needed none.
   void AddFile(const verify::FileResult& result, const JsonRepairNote* repair = nullptr);
   // `extra` is left out of the report when null. False when the report could
@@ -69,6 +71,7 @@ class JsonReport {
   platform::AtomicFileWriter file_;
   bool toFile_ = false;
   bool ok_ = true;
+  bool markReads_ = false;
   std::string pending_;
   std::size_t files_ = 0;
   std::size_t counts_[4] = {};  // by status, in kJsonStatuses order

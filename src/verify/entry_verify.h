@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "verify/file_hash.h"
 #include "verify/hash_list.h"
@@ -19,6 +20,10 @@ struct FileResult {
   bool readThrough = false;     // opened and read to its end (or to the list's read size)
   std::uint64_t size = 0;       // the file's size; 0 when it could not be opened
   std::u16string reason {};     // why it is unreadable ("Is a directory"); else empty
+  // False for a file a quick check counted as OK without reading it; then
+  // `whyRead` is empty. A quick check's read file carries why it was read.
+  bool contentRead = true;
+  std::u16string_view whyRead {};
 
   [[nodiscard]] bool IsOk() const noexcept { return exists && match; }
   [[nodiscard]] bool IsBroken() const noexcept { return exists && !match; }

@@ -65,6 +65,14 @@ std::size_t WantedEndAfter(RunStop stop, std::size_t next, std::size_t wantedEnd
 // Nothing is known to end a list before its source runs dry.
 constexpr std::size_t kUnknownEnd = std::numeric_limits<std::size_t>::max();
 
+// VerifyEntry of the list's entry `index`, through the gate when there is one.
+FileResult GatedVerifyEntry(HashListEntry&& entry, std::size_t index, std::uint64_t readSize,
+                            const std::u16string& baseFolder, FileHasher& hasher, const ProgressCallback& callback,
+                            const EntryGate& gate) {
+  if (!gate) return VerifyEntry(std::move(entry), readSize, baseFolder, hasher, callback);
+  return gate(entry, index, [&] { return VerifyEntry(entry, readSize, baseFolder, hasher, callback); });
+}
+
 void VerifyOnThisThread(EntrySource& source, std::uint64_t readSize, const std::u16string& baseFolder,
                         const OrderedRunOptions& options, const ResultSink& sink) {
   FileHasher hasher;
@@ -95,7 +103,8 @@ void VerifyOnThisThread(EntrySource& source, std::uint64_t readSize, const std::
   askStop(0);
   HashListEntry entry;
   for (; index < wantedEnd && source.Next(entry); ++index) {
-    FileResult result = VerifyEntry(std::move(entry), readSize, baseFolder, hasher, callback);
+    FileResult result =
+        GatedVerifyEntry(std::move(entry), index, readSize, baseFolder, hasher, callback, options.gate);
     bytes.FileDone();
     if (index >= wantedEnd) break;  // given up part-way
     sink(std::move(result));
@@ -196,7 +205,8 @@ class ParallelRun {
         }
         index = nextClaim_++;
         lock.unlock();
-        FileResult result = VerifyEntry(std::move(entry), readSize_, baseFolder_, hasher, callback);
+        FileResult result =
+            GatedVerifyEntry(std::move(entry), index, readSize_, baseFolder_, hasher, callback, options_.gate);
         bytes.FileDone();
         lock.lock();
         Slot(index) = std::move(result);

@@ -29,6 +29,13 @@ enum class RunStop {
   kNow,
 };
 
+// Reads one entry as a run without a gate does.
+using EntryRead = std::function<FileResult()>;
+// Wraps the read of `entry`, the list's entry `index`, on the thread that
+// would read it: it may give a result without calling `read`, and sees what a
+// read found. Called for different entries on several threads at once.
+using EntryGate = std::function<FileResult(const HashListEntry& entry, std::size_t index, const EntryRead& read)>;
+
 struct OrderedRunOptions {
   // Threads that hash; 1 hashes on the calling thread. More threads than
   // entries are never started.
@@ -48,6 +55,8 @@ struct OrderedRunOptions {
   // results are no longer wanted are given up part-way; the run then returns
   // normally, having handed over the results of a first part of the list.
   std::function<RunStop()> stopRequested;
+  // Every entry's read goes through it when given (a quick check).
+  EntryGate gate;
 };
 
 using ResultSink = std::function<void(FileResult&& result)>;

@@ -40,6 +40,7 @@ const std::array<PopupMenu, 5>& MenuTree() {
       {&place::kToolsMenu,
        {{&place::kToolsMakeList, kCommandMakeList},
         {&place::kToolsRepair, kCommandRepair},
+        {&place::kToolsQuickCheck, kCommandQuickCheck},
         {&place::kToolsWatchStart, kCommandStartWatch},
         {&place::kToolsWatchStop, kCommandStopWatch},
         {nullptr, 0},
@@ -89,10 +90,12 @@ void MainWindow::SetRunMenuState(bool running) {
     EnableMenuItem(fileMenu, kCommandStart, static_cast<UINT>(MF_BYCOMMAND | (running ? MF_GRAYED : MF_ENABLED)));
     EnableMenuItem(fileMenu, kCommandCancel, static_cast<UINT>(MF_BYCOMMAND | (running ? MF_ENABLED : MF_GRAYED)));
   }
-  // A repair is refused while any worker runs, as Start is.
+  // A repair or a quick check is refused while any worker runs, as Start is.
   HMENU toolsMenu = GetSubMenu(menuBar, kToolsMenuPosition);
   if (toolsMenu != nullptr) {
-    EnableMenuItem(toolsMenu, kCommandRepair, static_cast<UINT>(MF_BYCOMMAND | (running ? MF_GRAYED : MF_ENABLED)));
+    for (const UINT command : {kCommandRepair, kCommandQuickCheck}) {
+      EnableMenuItem(toolsMenu, command, static_cast<UINT>(MF_BYCOMMAND | (running ? MF_GRAYED : MF_ENABLED)));
+    }
   }
   DrawMenuBar(window);
   // The taskbar button follows the run as the menus do: a run's bar from 0,

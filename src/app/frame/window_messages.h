@@ -38,6 +38,7 @@ enum Command : std::uint16_t {
   kCommandCompare = 242,
   kCommandSettings = 243,
   kCommandRepair = 244,
+  kCommandQuickCheck = 245,
 };
 
 // The program's icon group in its resources.

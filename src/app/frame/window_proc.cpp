@@ -75,7 +75,8 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 void MainWindow::OnCommand(WORD command) {
   switch (command) {
-    case kCommandStart: StartVerify(); break;
+    case kCommandStart: StartVerify(userConfig.quickStart); break;
+    case kCommandQuickCheck: StartVerify(true); break;
     case kCommandCancel:
       if (isRunning && workerChannel) {
         workerChannel->RequestCancel();

@@ -9,7 +9,8 @@ namespace orvex::app {
 
 std::optional<std::int32_t> RunListInOrder(WorkerChannel& channel, const ListRunMessages& messages,
                                            const verify::HashList& list, const std::u16string& baseFolder,
-                                           unsigned threads, const ListResultPoster& post) {
+                                           unsigned threads, const ListResultPoster& post,
+                                           const verify::EntryGate& gate) {
   const auto total = static_cast<std::int32_t>(list.entries.size());
   std::int32_t failures = 0;
   std::int32_t posted = 0;
@@ -17,6 +18,7 @@ std::optional<std::int32_t> RunListInOrder(WorkerChannel& channel, const ListRun
   if (total > 0 && !BeginFile(channel, messages.start, messages.done, 0, total)) return std::nullopt;
   verify::OrderedRunOptions options;
   options.jobs = threads;
+  options.gate = gate;
   if (messages.progress) {
     options.nextFileProgress = [&channel](std::uint64_t done, std::uint64_t size) {
       channel.PostIfRoom(WM_VERIFY_FILE_PROGRESS, ByteProgress {done, size});

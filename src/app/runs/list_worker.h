@@ -14,6 +14,7 @@
 #include "app/runs/worker_channel.h"
 #include "verify/entry_verify.h"
 #include "verify/hash_list.h"
+#include "verify/ordered_run.h"
 
 namespace orvex::app {
 
@@ -33,7 +34,8 @@ struct ListRunMessages {
 // closing: nothing more is posted; a cancel: the done message has said so).
 [[nodiscard]] std::optional<std::int32_t> RunListInOrder(WorkerChannel& channel, const ListRunMessages& messages,
                                                          const verify::HashList& list, const std::u16string& baseFolder,
-                                                         unsigned threads, const ListResultPoster& post);
+                                                         unsigned threads, const ListResultPoster& post,
+                                                         const verify::EntryGate& gate = {});
 
 // The same, ended with `doneMessage` carrying the failed files' count.
 void RunListWorker(WorkerChannel& channel, UINT doneMessage, const verify::HashList& list,

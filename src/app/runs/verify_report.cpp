@@ -13,6 +13,7 @@
 #include "app/runs/run_text.h"
 #include "app/frame/window_messages.h"
 #include "platform/clock.h"
+#include "quick/quick_check.h"
 #include "text/utf.h"
 #include "verify/report_text.h"
 
@@ -135,6 +136,7 @@ void MainWindow::OnVerifyFileProgress(std::uint64_t bytesDone, std::uint64_t byt
 
 void MainWindow::OnVerifyFileResult(const verify::FileResult& result) {
   summary.Count(result);
+  ++(result.contentRead ? quickRead : quickTrusted);
   CollectRunResult(result);
   const std::vector<std::u16string> lines =
       verify::FileResultLines(result, Text(place::kBrokenLine), Text(place::kNotFoundLine));
@@ -202,6 +204,7 @@ void MainWindow::ShowRunEnd(std::int32_t code, const std::u16string& failure, bo
   SetProgress(1000, 1000);
   const std::u16string summaryLine = verify::SummaryLine(summary, appIni.showOkFiles);
   AddInfoLine(summaryLine);
+  if (quickRun) AddInfoLine(quick::QuickCountLine(quickTrusted, quickRead));
   AddInfoLine(u"");
   if (code == 0) {
     AddInfoLine(Text(place::kNoBrokenLog));

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <memory>
+#include <optional>
 
 #include "app/frame/fixed_texts.h"
 #include "app/runs/list_worker.h"
@@ -16,6 +17,7 @@
 #include "app/runs/worker_guard.h"
 #include "config/settings_text.h"
 #include "platform/clock.h"
+#include "quick/quick_check.h"
 #include "verify/entry_verify.h"
 #include "verify/hash_threads.h"
 
@@ -34,16 +36,28 @@ struct VerifyJob {
   std::shared_ptr<const verify::HashList> list;
   std::u16string baseFolder;
   unsigned threads = 1;
+  std::u16string listPath;
+  bool quick = false;
 };
 
 void RunVerify(const VerifyJob& job) {
   WorkerChannel& channel = *job.channel;
-  RunListWorker(channel, WM_VERIFY_DONE, *job.list, job.baseFolder, job.threads,
-                [&channel](verify::FileResult&& result, bool& failed) {
-                  failed = !result.IsOk();
-                  return channel.PostReliably(WM_VERIFY_FILE_RESULT,
-                                              std::make_unique<verify::FileResult>(std::move(result)));
-                });
+  // The record is read and written here, on the worker: it may be large.
+  std::optional<quick::QuickCheck> check;
+  if (job.quick) {
+    check.emplace(job.list->entries.size(), job.list->readSize, job.baseFolder, job.listPath, quick::TrustPolicy {});
+  }
+  const std::optional<std::int32_t> failures = RunListInOrder(
+      channel, {WM_VERIFY_FILE_START, WM_VERIFY_DONE, true}, *job.list, job.baseFolder, job.threads,
+      [&channel](verify::FileResult&& result, bool& failed) {
+        failed = !result.IsOk();
+        return channel.PostReliably(WM_VERIFY_FILE_RESULT, std::make_unique<verify::FileResult>(std::move(result)));
+      },
+      check ? check->Gate() : verify::EntryGate {});
+  if (!failures) return;
+  // A record that cannot be written costs the next quick check its speed, not its result.
+  if (check) (void)check->Save();
+  channel.PostDone(WM_VERIFY_DONE, static_cast<WPARAM>(*failures));
 }
 
 DWORD WINAPI VerifyThreadProc(void* parameter) {
@@ -103,14 +117,16 @@ void MainWindow::LeaveFailedStart() {
   ShowErrorBox(kThreadCreationFailed);
 }
 
-void MainWindow::StartVerify() {
+void MainWindow::StartVerify(bool quick) {
   if (isRunning) return;
   std::u16string listPath;
   if (!BeginListRun(listPath)) return;
+  quickRun = quick;
+  quickTrusted = quickRead = 0;
   runListPath = listPath;
   CollectRunResults();
   WriteRunHeader(Text(place::kVerifyStartLog), Text(place::kVerifyCompareLog), listPath);
-  auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, hashList, baseFolder, HashThreadCount()});
+  auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, hashList, baseFolder, HashThreadCount(), listPath, quick});
 
   EnterRunningState(Text(place::kVerifyStartStatus));
   if (workerChannel) {

@@ -153,9 +153,9 @@ const MenuRow kDefaultMenu[] = {
     {1, 0, 211, L"Copy result to clipboard"}, {1, 1, 212, L"Save result to file..."},
     {2, 0, 234, L"Show All"}, {2, 1, 231, L"Show OK only"}, {2, 2, 232, L"Show Broken only"},
     {2, 3, 233, L"Show Not Found only"},
-    {3, 0, 230, L"Make hashed list"}, {3, 1, 244, L"Repair broken files..."}, {3, 2, 240, L"Start Watch"},
-    {3, 3, 241, L"Stop Watch"}, {3, 4, 0, L""}, {3, 5, 242, L"Compare with previous"}, {3, 6, 0, L""},
-    {3, 7, 243, L"Settings..."},
+    {3, 0, 230, L"Make hashed list"}, {3, 1, 244, L"Repair broken files..."}, {3, 2, 245, L"Quick check"},
+    {3, 3, 240, L"Start Watch"}, {3, 4, 241, L"Stop Watch"}, {3, 5, 0, L""}, {3, 6, 242, L"Compare with previous"},
+    {3, 7, 0, L""}, {3, 8, 243, L"Settings..."},
     {4, 0, 221, L"Version info..."},
 };
 
@@ -165,7 +165,7 @@ TEST_F(WindowTest, MenusShowTheirDefaultTextsIdsAndMarks) {
   const wchar_t* popups[] = {L"File", L"Edit", L"View", L"Tools", L"Help"};
   ASSERT_EQ(GetMenuItemCount(mainWindow->menuBar), 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(MenuTextAt(mainWindow->menuBar, i), popups[i]);
-  const int counts[] = {4, 2, 4, 8, 1};
+  const int counts[] = {4, 2, 4, 9, 1};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(GetMenuItemCount(Popup(i)), counts[i]) << "pop-up " << i;
   for (const MenuRow& row : kDefaultMenu) {
     SCOPED_TRACE(Narrow(row.text));
@@ -286,7 +286,7 @@ TEST_F(WindowTest, MemoAndLabelAnswerTheColourMessages) {
 TEST_F(WindowTest, CommandsOutsideTheTableDoNothing) {
   StartWindow();
   const std::wstring before = MemoText();
-  for (UINT command : {204u, 200u, 245u, 301u}) {
+  for (UINT command : {204u, 200u, 246u, 301u}) {
     EXPECT_EQ(Command(command), 0);
   }
   EXPECT_EQ(Command(202), 0) << "Cancel with no run";

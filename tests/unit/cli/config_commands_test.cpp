@@ -78,6 +78,7 @@ TEST_F(ConfigCommandsTest, SettingsWithNothingButTheProgram) {
             "MemoBgColor=#121212\n"
             "MemoTextColor=#FFFFFF\n"
             "HashThreads=0\n"
+            "QuickStart=0\n"
             "Orvex_config_u.txt=defaults\n"
             "Orvex_gui_u.txt=defaults\n"
             "Orvex_message_u.txt=defaults\n");
@@ -93,7 +94,7 @@ TEST_F(ConfigCommandsTest, SettingsFromPackAndDisk) {
                                                      "[default]\r\nFontName=Consolas\r\nFontSize=12\r\n"
                                                      "FileListPath=lists\\main.qpk\r\nMemoBgColor=#FF8000\r\n"
                                                      "[jp]\r\nLanguage=en\r\nMessageFilePath=msg\\m.txt\r\n"
-                                                     "MemoTextColor=0a0B0c\r\nHashThreads=3\r\n"},
+                                                     "MemoTextColor=0a0B0c\r\nHashThreads=3\r\nQuickStart=1\r\n"},
                                                     {u"Orvex_gui_u.txt", "NStartMenu.caption=Go\r\n"}}));
   dir.Write("ignored.txt", "[default]\r\nFontSize=40\r\n");
   dir.Write("msg/m.txt", "VerifyError=bad\r\n");
@@ -134,6 +135,7 @@ TEST_F(ConfigCommandsTest, SettingsFromPackAndDisk) {
             "MemoBgColor=#FF8000\n"
             "MemoTextColor=#0A0B0C\n"
             "HashThreads=3\n"
+            "QuickStart=1\n"
             "Orvex_config_u.txt=pack\n"
             "Orvex_gui_u.txt=pack\n"
             "Orvex_message_u.txt=disk " + Base() + "\\msg\\m.txt\n");
@@ -180,6 +182,7 @@ const char kDefaultTexts[] =
     "NToolsMenu.caption=Tools\n"
     "NToolsMakeList.caption=Make hashed list\n"
     "NToolsRepair.caption=Repair broken files...\n"
+    "NToolsQuickCheck.caption=Quick check\n"
     "NToolsWatchStart.caption=Start Watch\n"
     "NToolsWatchStop.caption=Stop Watch\n"
     "NToolsComparePrev.caption=Compare with previous\n"

@@ -114,6 +114,7 @@ TEST(TextKeys, KeyTableOrderTablesAndFirstDefaults) {
       {u"NToolsMenu.caption", kGui, {u"Tools"}},
       {u"NToolsMakeList.caption", kGui, {u"Make hashed list"}},
       {u"NToolsRepair.caption", kGui, {u"Repair broken files..."}},
+      {u"NToolsQuickCheck.caption", kGui, {u"Quick check"}},
       {u"NToolsWatchStart.caption", kGui, {u"Start Watch"}},
       {u"NToolsWatchStop.caption", kGui, {u"Stop Watch"}},
       {u"NToolsComparePrev.caption", kGui, {u"Compare with previous"}},

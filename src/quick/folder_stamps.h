@@ -1,0 +1,37 @@
+// File stamps looked up through whole-folder listings where the system gives
+// them in a few calls (Windows), else file by file; shared by the hashing
+// threads of one run.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/file_stamp.h"
+
+namespace orvex::quick {
+
+class FolderStamps {
+ public:
+  // The stamp of the file at `path`, as GetFileStamp gives it.
+  [[nodiscard]] bool Find(const std::u16string& path, platform::FileStamp& stamp);
+
+ private:
+  struct Listing {
+    std::u16string folder;
+    bool listed = false;                // false: the folder is asked file by file
+    std::vector<std::u16string> keys;  // NameComparisonKey of each name, sorted
+    std::vector<platform::FileStamp> stamps;
+  };
+  // A list's entries of one folder mostly come together: a few listings
+  // kept are enough, and memory stays bounded whatever the list's size.
+  static constexpr std::size_t kKeptListings = 4;
+  [[nodiscard]] const Listing& ListingOf(const std::u16string& folder);
+
+  std::mutex mutex_;
+  std::vector<Listing> kept_;  // newest last
+  bool folderListingWorks_ = true;
+};
+
+}  // namespace orvex::quick
