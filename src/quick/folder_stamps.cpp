@@ -9,10 +9,14 @@
 
 namespace orvex::quick {
 
-const FolderStamps::Listing& FolderStamps::ListingOf(const std::u16string& folder) {
+const FolderStamps::Listing* FolderStamps::ListingOf(const std::u16string& folder) {
   for (const Listing& listing : kept_) {
-    if (listing.folder == folder) return listing;
+    if (listing.folder == folder) return &listing;
   }
+  // Before each new listing: by then the ones made before it have had their
+  // files asked for.
+  if (listed_ > kListingSlack + kListedPerAnswer * answered_) useListings_ = false;
+  if (!useListings_) return nullptr;
   if (kept_.size() == kKeptListings) kept_.erase(kept_.begin());
   Listing listing;
   listing.folder = folder;
@@ -22,8 +26,9 @@ const FolderStamps::Listing& FolderStamps::ListingOf(const std::u16string& folde
   // such listings, and every file is asked by itself from now on.
   platform::FileAttributes attributes;
   if (!listing.listed && platform::GetAttributes(folder, attributes) && attributes.isDirectory) {
-    folderListingWorks_ = false;
+    useListings_ = false;
   }
+  listed_ += found.size();
   std::vector<std::size_t> order(found.size());
   std::iota(order.begin(), order.end(), std::size_t {0});
   std::vector<std::u16string> keys;
@@ -35,21 +40,25 @@ const FolderStamps::Listing& FolderStamps::ListingOf(const std::u16string& folde
     listing.stamps.push_back(found[at].stamp);
   }
   kept_.push_back(std::move(listing));
-  return kept_.back();
+  return &kept_.back();
+}
+
+std::size_t FolderStamps::ListedCount() {
+  const std::lock_guard lock(mutex_);
+  return listed_;
 }
 
 bool FolderStamps::Find(const std::u16string& path, platform::FileStamp& stamp) {
   {
     const std::lock_guard lock(mutex_);
-    if (folderListingWorks_) {
-      const Listing& listing = ListingOf(text::ParentFolder(path));
-      if (listing.listed) {
-        const std::u16string key = platform::NameComparisonKey(text::FileNamePart(path));
-        const auto at = std::lower_bound(listing.keys.begin(), listing.keys.end(), key);
-        if (at != listing.keys.end() && *at == key) {
-          stamp = listing.stamps[static_cast<std::size_t>(at - listing.keys.begin())];
-          return true;
-        }
+    const Listing* listing = useListings_ ? ListingOf(text::ParentFolder(path)) : nullptr;
+    if (listing != nullptr && listing->listed) {
+      const std::u16string key = platform::NameComparisonKey(text::FileNamePart(path));
+      const auto at = std::lower_bound(listing->keys.begin(), listing->keys.end(), key);
+      if (at != listing->keys.end() && *at == key) {
+        stamp = listing->stamps[static_cast<std::size_t>(at - listing->keys.begin())];
+        ++answered_;
+        return true;
       }
     }
   }

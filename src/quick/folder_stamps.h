@@ -16,6 +16,8 @@ class FolderStamps {
  public:
   // The stamp of the file at `path`, as GetFileStamp gives it.
   [[nodiscard]] bool Find(const std::u16string& path, platform::FileStamp& stamp);
+  // How many stamps the listings made so far held.
+  [[nodiscard]] std::size_t ListedCount();
 
  private:
   struct Listing {
@@ -27,11 +29,21 @@ class FolderStamps {
   // A list's entries of one folder mostly come together: a few listings
   // kept are enough, and memory stays bounded whatever the list's size.
   static constexpr std::size_t kKeptListings = 4;
-  [[nodiscard]] const Listing& ListingOf(const std::u16string& folder);
+  // Null once listings are given up.
+  [[nodiscard]] const Listing* ListingOf(const std::u16string& folder);
+
+  // Listings pay while most of what they hold is asked for. A list that goes
+  // round more folders than are kept would list a whole folder per file: once
+  // the listed stamps outrun the ones asked for by far, files are asked by
+  // themselves.
+  static constexpr std::size_t kListingSlack = 1024;
+  static constexpr std::size_t kListedPerAnswer = 4;
 
   std::mutex mutex_;
   std::vector<Listing> kept_;  // newest last
-  bool folderListingWorks_ = true;
+  bool useListings_ = true;
+  std::size_t listed_ = 0;    // stamps taken in by listings
+  std::size_t answered_ = 0;  // lookups a listing answered
 };
 
 }  // namespace orvex::quick

@@ -82,6 +82,7 @@ QuickCheck::QuickCheck(std::size_t entryCount, std::uint64_t readSize, const std
       if (state_ == RecordState::kUsable) record_.entries = std::move(read.entries);
     }
   }
+  if (state_ != RecordState::kUsable || record_.entries.size() != entryCount) changed_ = true;
   record_.entries.resize(entryCount);
 }
 
@@ -121,15 +122,18 @@ verify::FileResult QuickCheck::Check(const verify::HashListEntry& entry, std::si
   // The stamp after the read: a write while it went on has a time after
   // `readAt`, which the racy rule refuses next time.
   platform::FileStamp after;
-  if (result.IsOk() && platform::GetFileStamp(path, after)) {
-    slot = {keys, after, readAt};
-  } else {
-    slot = {};
+  RecordEntry now;
+  if (result.IsOk() && platform::GetFileStamp(path, after)) now = {keys, after, readAt};
+  if (now != slot) {
+    slot = now;
+    changed_.store(true, std::memory_order_relaxed);
   }
   return result;
 }
 
 bool QuickCheck::Save(std::u16string* why) {
+  // A run that trusted every file it could leaves the record as it found it.
+  if (!changed_.load()) return true;
   if (recordPath_.empty()) {
     if (why != nullptr) *why = u"no cache folder is known (set XDG_CACHE_HOME or HOME, or LOCALAPPDATA on Windows)";
     return false;

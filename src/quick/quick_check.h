@@ -41,8 +41,9 @@ class QuickCheck {
   [[nodiscard]] verify::EntryGate Gate();
   [[nodiscard]] std::size_t TrustedCount() const noexcept { return trusted_.load(); }
   [[nodiscard]] std::size_t ReadCount() const noexcept { return read_.load(); }
-  // Writes the record of this run in one step, after the run. False when
-  // there is no place for it or it cannot be written; `why` then says so.
+  // Writes the record of this run in one step, after the run, unless it is
+  // the one read. False when there is no place for it or it cannot be
+  // written; `why` then says so.
   [[nodiscard]] bool Save(std::u16string* why = nullptr);
 
  private:
@@ -58,6 +59,7 @@ class QuickCheck {
   FolderStamps stamps_;
   std::atomic<std::size_t> trusted_ {0};
   std::atomic<std::size_t> read_ {0};
+  std::atomic<bool> changed_ {false};  // the record differs from the one on disk
 };
 
 }  // namespace orvex::quick

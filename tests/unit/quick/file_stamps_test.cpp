@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -75,14 +77,8 @@ TEST(QuickFileStampsTest, FolderListingsAgreeWithFileByFile) {
   const std::u16string paths[] = {dir.Write("d/a.pak", "abc"), dir.Write("d/B.pak", "abcd"),
                                   dir.Write("e/c.pak", std::string(70000, 'x'))};
   std::vector<platform::NamedFileStamp> folderStamps;
-  const bool folderListing = platform::GetFolderFileStamps(dir.Join("d"), folderStamps);
-#ifdef _WIN32
-  // Windows lists a folder's stamps in one query, also under Wine.
-  EXPECT_TRUE(folderListing);
+  ASSERT_TRUE(platform::GetFolderFileStamps(dir.Join("d"), folderStamps));
   EXPECT_EQ(folderStamps.size(), 2u);
-#else
-  EXPECT_FALSE(folderListing) << "a stat per file is one call already";
-#endif
   FolderStamps stamps;
   for (int round = 0; round < 2; ++round) {
     for (const std::u16string& path : paths) {
@@ -96,6 +92,41 @@ TEST(QuickFileStampsTest, FolderListingsAgreeWithFileByFile) {
   platform::FileStamp stamp;
   EXPECT_FALSE(stamps.Find(dir.Join("d/none.pak"), stamp));
   EXPECT_FALSE(stamps.Find(dir.Join("none/none.pak"), stamp));
+}
+
+// A list that goes round more folders than are kept would list a whole
+// folder for each file; listings stop paying and files are asked by
+// themselves, while a list in folder order lists each file once.
+TEST(QuickFileStampsTest, ListingsGiveWayWhenTheListGoesRoundTheFolders) {
+  test::TempDir dir;
+  constexpr std::size_t kFolders = 16;
+  constexpr std::size_t kPerFolder = 100;
+  std::vector<std::u16string> byFolder;
+  for (std::size_t folder = 0; folder < kFolders; ++folder) {
+    for (std::size_t file = 0; file < kPerFolder; ++file) {
+      byFolder.push_back(dir.Write("d" + std::to_string(folder) + "/f" + std::to_string(file), "x"));
+    }
+  }
+  std::vector<std::u16string> roundRobin;
+  for (std::size_t file = 0; file < kPerFolder; ++file) {
+    for (std::size_t folder = 0; folder < kFolders; ++folder) roundRobin.push_back(byFolder[folder * kPerFolder + file]);
+  }
+  const struct {
+    const char* order;
+    const std::vector<std::u16string>& paths;
+  } cases[] = {{"folder by folder", byFolder}, {"round the folders", roundRobin}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    FolderStamps stamps;
+    for (const std::u16string& path : c.paths) {
+      platform::FileStamp listed;
+      platform::FileStamp single;
+      ASSERT_TRUE(stamps.Find(path, listed));
+      ASSERT_TRUE(platform::GetFileStamp(path, single));
+      ASSERT_EQ(listed, single);
+    }
+    EXPECT_LE(stamps.ListedCount(), byFolder.size()) << "no file is listed twice over";
+  }
 }
 
 }  // namespace
