@@ -36,7 +36,7 @@ class FolderStamps {
   // round more folders than are kept would list a whole folder per file: once
   // the listed stamps outrun the ones asked for by far, files are asked by
   // themselves.
-  static constexpr std::size_t kListingSlack = 1024;
+  static constexpr std::size_t kListingSlack = 128;
   static constexpr std::size_t kListedPerAnswer = 4;
 
   std::mutex mutex_;

@@ -99,8 +99,8 @@ TEST(QuickFileStampsTest, FolderListingsAgreeWithFileByFile) {
 // themselves, while a list in folder order lists each file once.
 TEST(QuickFileStampsTest, ListingsGiveWayWhenTheListGoesRoundTheFolders) {
   test::TempDir dir;
-  constexpr std::size_t kFolders = 16;
-  constexpr std::size_t kPerFolder = 100;
+  constexpr std::size_t kFolders = 8;
+  constexpr std::size_t kPerFolder = 32;
   std::vector<std::u16string> byFolder;
   for (std::size_t folder = 0; folder < kFolders; ++folder) {
     for (std::size_t file = 0; file < kPerFolder; ++file) {
