@@ -28,11 +28,19 @@ struct FileAttributes {
 
 // Which file a path leads to: two spellings of one file's path ("d\..\d\f" and
 // "d\f", another letter case on Windows, a linked folder) give equal identities.
+// A file ID is compared only where the file system vouches for it; some give
+// every file the ID 0 or one that changes (network and cloud drives, shared
+// folders of virtual machines), and there the resolved paths are compared.
 struct FileIdentity {
   std::uint64_t volume = 0;
-  std::uint64_t index = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+  std::uint64_t idLow = 0;   // inode, or the file ID (128 bits on Windows)
+  std::uint64_t idHigh = 0;
+  bool idStable = false;     // the ID names this file alone while it exists
+  std::u16string finalPath;  // where the ID is not stable: the resolved path
 };
+// Whether two identities are of one file; an identity with neither a stable
+// ID nor a resolved path equals none.
+[[nodiscard]] bool operator==(const FileIdentity& a, const FileIdentity& b);
 
 // False when nothing exists at the path (or it cannot be queried).
 [[nodiscard]] bool GetFileIdentity(const std::u16string& path, FileIdentity& identity);

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "platform/file.h"
+#include "platform/real_path.h"
 #include "platform/posix/path_posix.h"
 #include "platform/system_error.h"
 
@@ -34,8 +35,11 @@ bool GetPermissionBits(const std::u16string& path, std::uint32_t& bits) {
 bool GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
   struct stat info {};
   if (path.empty() || ::stat(posix::ToNativePath(path).c_str(), &info) != 0) return false;
+  identity = {};
   identity.volume = static_cast<std::uint64_t>(info.st_dev);
-  identity.index = static_cast<std::uint64_t>(info.st_ino);
+  identity.idLow = static_cast<std::uint64_t>(info.st_ino);
+  identity.idStable = info.st_ino != 0;
+  if (!identity.idStable && !GetRealPath(path, identity.finalPath)) identity.finalPath.clear();
   return true;
 }
 

@@ -1,8 +1,11 @@
 // File services on Windows.
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/file.h"
 #include "platform/win32/file_in_use.h"
+#include "platform/win32/final_path.h"
 #include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
 
@@ -10,6 +13,32 @@ namespace orvex::platform {
 namespace {
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// Whether the file system keeps IDs one can open a file by, which it then
+// keeps unique and stable (NTFS, ReFS); others may give 0 or IDs that change.
+bool VolumeKeepsFileIds(HANDLE handle) {
+  DWORD flags = 0;
+  return GetVolumeInformationByHandleW(handle, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+         (flags & FILE_SUPPORTS_OPEN_BY_FILE_ID) != 0;
+}
+
+FileIdentity IdentityOf(HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info, const std::u16string& path) {
+  FileIdentity identity;
+  // The 128-bit ID where the system gives one (ReFS's 64-bit index is not unique).
+  FILE_ID_INFO id {};
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    static_assert(sizeof id.FileId.Identifier == 16);
+    identity.volume = id.VolumeSerialNumber;
+    std::memcpy(&identity.idLow, id.FileId.Identifier, 8);
+    std::memcpy(&identity.idHigh, id.FileId.Identifier + 8, 8);
+  } else {
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.idLow = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  }
+  identity.idStable = (identity.idLow != 0 || identity.idHigh != 0) && VolumeKeepsFileIds(handle);
+  if (!identity.idStable) identity.finalPath = win32::FinalPathOf(handle, path);
+  return identity;
+}
 
 }  // namespace
 
@@ -39,11 +68,9 @@ bool GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
   if (handle == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info {};
   const bool ok = GetFileInformationByHandle(handle, &info) != 0;
+  if (ok) identity = IdentityOf(handle, info, path);
   CloseHandle(handle);
-  if (!ok) return false;
-  identity.volume = info.dwVolumeSerialNumber;
-  identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  return true;
+  return ok;
 }
 
 std::u16string NameComparisonKey(std::u16string_view name) {
@@ -63,10 +90,13 @@ bool InputFile::Open(const std::u16string& path) {
   failure_ = 0;
   notAFile_ = NotAFile::kNone;
   if (path.empty()) return Failed(ERROR_FILE_NOT_FOUND);
-  // Read-only sharing: a writer elsewhere makes the open fail, and nobody may
-  // start writing while we read. Folders cannot be opened without
-  // FILE_FLAG_BACKUP_SEMANTICS, so they fail here as they should.
-  HANDLE handle = CreateFileW(win32::Wide(win32::NativePath(path)), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  // Every sharing allowed: a game may keep its files open for writing (and
+  // open them so while we read), and a file that changes while it is read is
+  // reported as it was read. Only a holder that shares nothing keeps us out.
+  // Folders cannot be opened without FILE_FLAG_BACKUP_SEMANTICS, so they fail
+  // here as they should.
+  HANDLE handle = CreateFileW(win32::Wide(win32::NativePath(path)), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
                               nullptr);
   if (handle == INVALID_HANDLE_VALUE) {

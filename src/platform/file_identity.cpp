@@ -1,0 +1,14 @@
+// Telling whether two paths lead to one file.
+#include "platform/file.h"
+
+namespace orvex::platform {
+
+bool operator==(const FileIdentity& a, const FileIdentity& b) {
+  if (a.idStable && b.idStable) return a.volume == b.volume && a.idLow == b.idLow && a.idHigh == b.idHigh;
+  // One file gives the same answer twice: a stable ID beside an unstable one
+  // is another file.
+  if (a.idStable || b.idStable || a.finalPath.empty()) return false;
+  return NameComparisonKey(a.finalPath) == NameComparisonKey(b.finalPath);
+}
+
+}  // namespace orvex::platform
