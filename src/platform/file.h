@@ -45,6 +45,12 @@ struct FileIdentity {
 // False when nothing exists at the path (or it cannot be queried).
 [[nodiscard]] bool GetFileIdentity(const std::u16string& path, FileIdentity& identity);
 
+// Whether the path's last name reaches a file only as that file's short (8.3)
+// name ("DATA~1.PAK" for "database_backup.pak", Windows): a listed name that
+// does so names a file that is not there. False on systems without short
+// names, and when nothing is there.
+[[nodiscard]] bool IsShortNameOfAnother(const std::u16string& path);
+
 // A file name in the form this platform's file systems compare names in:
 // upper-cased on Windows, where letter case does not tell files apart; as it
 // stands elsewhere.

@@ -13,6 +13,8 @@ FileResult VerifyEntry(HashListEntry entry, std::uint64_t readSize, const std::u
   result.relativePath = std::move(entry.relativePath);
   result.expectedDigest = std::move(entry.digest);
 
+  // A listed name that is only another file's short name must not read that file.
+  if (platform::IsShortNameOfAnother(fullPath)) return result;
   FileDigest digest = hasher.Hash(fullPath, readSize, callback);
   // Only a file that cannot be opened needs the question whether anything is
   // there at all; the common case costs no extra look-up.

@@ -43,6 +43,8 @@ bool GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
   return true;
 }
 
+bool IsShortNameOfAnother(const std::u16string&) { return false; }
+
 std::u16string NameComparisonKey(std::u16string_view name) { return std::u16string(name); }
 
 bool InputFile::Open(const std::u16string& path) {

@@ -8,6 +8,7 @@
 #include "platform/win32/final_path.h"
 #include "platform/win32/native_path.h"
 #include "platform/win32/wide.h"
+#include "text/path_text.h"
 
 namespace orvex::platform {
 namespace {
@@ -71,6 +72,20 @@ bool GetFileIdentity(const std::u16string& path, FileIdentity& identity) {
   if (ok) identity = IdentityOf(handle, info, path);
   CloseHandle(handle);
   return ok;
+}
+
+bool IsShortNameOfAnother(const std::u16string& path) {
+  const std::u16string name = text::FileNamePart(path);
+  // Every short name the system makes up holds a tilde; other names cost no look-up.
+  if (name.find(u'~') == std::u16string::npos) return false;
+  const std::u16string native = win32::NativePath(path);
+  const DWORD needed = GetLongPathNameW(win32::Wide(native), nullptr, 0);
+  if (needed == 0) return false;
+  std::wstring buffer(needed, L'\0');
+  const DWORD length = GetLongPathNameW(win32::Wide(native), buffer.data(), needed);
+  if (length == 0 || length >= needed) return false;
+  const std::u16string longName = text::FileNamePart(win32::FromWide(std::wstring_view(buffer.data(), length)));
+  return NameComparisonKey(longName) != NameComparisonKey(name);
 }
 
 std::u16string NameComparisonKey(std::u16string_view name) {
