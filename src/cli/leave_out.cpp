@@ -47,6 +47,16 @@ bool AddPatternFile(std::string_view command, select::PathFilter& filter, const 
   return true;
 }
 
+// cmd.exe has no single quotes: `--exclude '*.log'` reaches the program with
+// its apostrophes, and then matches nothing. Kept as given, but said.
+void WarnOfApostrophes(std::string_view command, const std::u16string& pattern, const CliIo& io) {
+  if (pattern.size() < 3 || pattern.front() != u'\'' || pattern.back() != u'\'') return;
+  const std::string inner = text::Utf16ToUtf8Escaped(std::u16string_view(pattern).substr(1, pattern.size() - 2));
+  io.writeErr(std::string(command) + ": warning: the pattern " + Quoted(pattern) +
+              " starts and ends with an apostrophe, which is part of it (cmd.exe passes apostrophes on): "
+              "write --exclude \"" + inner + "\" to match " + inner + "\n");
+}
+
 }  // namespace
 
 CommandOption ExcludeOption(LeaveOutArgs& args) {
@@ -74,6 +84,7 @@ std::optional<select::PathFilter> LeaveOutFilter(std::string_view command, const
                                                  const CliIo& io) {
   select::PathFilter filter(platform::NameComparisonKey);
   for (const std::u16string& pattern : args.patterns) {
+    WarnOfApostrophes(command, pattern, io);
     if (!AddPattern(command, filter, pattern, "", io)) return std::nullopt;
   }
   for (const std::u16string& path : args.patternFiles) {

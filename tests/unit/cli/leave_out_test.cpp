@@ -108,6 +108,26 @@ TEST_F(LeaveOutTest, MakeListsAllButWhatIsLeftOut) {
   }
 }
 
+// cmd.exe passes `--exclude '*.log'` on with its apostrophes: the pattern is
+// kept as given, and the run says how to write it.
+TEST_F(LeaveOutTest, APatternInApostrophesIsSaid) {
+  const struct {
+    const char* pattern;
+    bool warned;
+  } cases[] = {{"'*.log'", true}, {"*.log", false}, {"it's", false}, {"''", false}, {"'x.log", false}};
+  const std::string list = Utf8(dir.Join("made.lst"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const CliRun run = Make({"--exclude", c.pattern, "-o", list});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Contains(run.err, "warning"), c.warned) << run.err;
+  }
+  const CliRun run = Make({"--exclude", "'*.log'", "-o", list});
+  EXPECT_EQ(run.err, "orvex make: warning: the pattern ''*.log'' starts and ends with an apostrophe, which is part of "
+                     "it (cmd.exe passes apostrophes on): write --exclude \"*.log\" to match *.log\n");
+  EXPECT_TRUE(Contains(dir.Read("made.lst"), "x.log=")) << "the pattern as given matches nothing";
+}
+
 TEST_F(LeaveOutTest, TheListInTheFolderCountsAsLeftOut) {
   ASSERT_EQ(Make({}).code, 0);
   const CliRun again = Make({});
