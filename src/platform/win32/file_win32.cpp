@@ -7,6 +7,7 @@
 #include "platform/win32/file_in_use.h"
 #include "platform/win32/final_path.h"
 #include "platform/win32/native_path.h"
+#include "platform/win32/reparse.h"
 #include "platform/win32/wide.h"
 #include "text/path_text.h"
 
@@ -52,11 +53,7 @@ bool GetAttributes(const std::u16string& path, FileAttributes& attributes) {
   return true;
 }
 
-bool IsLink(const std::u16string& path) {
-  if (path.empty()) return false;
-  const DWORD value = GetFileAttributesW(win32::Wide(win32::NativePath(path)));
-  return value != INVALID_FILE_ATTRIBUTES && (value & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
+bool IsLink(const std::u16string& path) { return win32::IsLinkAt(path); }
 
 bool GetPermissionBits(const std::u16string&, std::uint32_t&) { return false; }
 

@@ -8,6 +8,7 @@
 #include "platform/folder.h"
 #include "platform/real_path.h"
 #include "platform/win32/native_path.h"
+#include "platform/win32/reparse.h"
 #include "platform/win32/wide.h"
 #include "text/utf.h"
 
@@ -22,7 +23,7 @@ struct Walk {
   ListingNotes* notes;
 };
 
-// A reparse point (a symbolic link, a junction) stands for a regular file
+// A link (a symbolic link, a junction) stands for a regular file
 // inside the root; anything else is told and left out. Links to folders are
 // never entered.
 void TakeLink(const std::u16string& full, const std::u16string& relative, DWORD attributes, Walk& walk) {
@@ -57,7 +58,8 @@ bool ListInto(const std::u16string& folder, const std::u16string& prefix, Walk& 
     const std::u16string name = win32::FromWide(found.cFileName);
     if (name == u"." || name == u"..") continue;
     const std::u16string full = folder + u"\\" + name;
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    // A listing's dwReserved0 holds the reparse tag.
+    if (win32::IsLinkReparse(found.dwFileAttributes, found.dwReserved0)) {
       TakeLink(full, prefix + name, found.dwFileAttributes, walk);
     } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       if (walk.recursive && !ListInto(full, prefix + name + u"\\", walk)) {
