@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,11 +187,17 @@ TEST_F(MakeCommandTest, NamesThatCannotStandInAListStopTheRun) {
 class UnreadableFile {
  public:
 #ifdef _WIN32
-  // Held open for writing: the hasher does not read a file that is being written.
+  // Held open with no sharing: the one holder that keeps the hasher out.
   explicit UnreadableFile(const test::TempDir& dir) : name_("held.bin") {
-    dir.Write("game/held.bin", "abc");
-    holder_ = std::make_unique<std::ofstream>(dir.Path() / "game" / "held.bin", std::ios::app);
+    const std::u16string path = dir.Write("game/held.bin", "abc");
+    holder_ = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
+  ~UnreadableFile() {
+    if (holder_ != INVALID_HANDLE_VALUE) CloseHandle(holder_);
+  }
+  UnreadableFile(const UnreadableFile&) = delete;
+  UnreadableFile& operator=(const UnreadableFile&) = delete;
 #else
   // No file mode keeps a superuser from reading a file.
   explicit UnreadableFile(const test::TempDir& dir) : name_("held.bin") {
@@ -205,7 +210,9 @@ class UnreadableFile {
 
  private:
   std::string name_;
-  std::unique_ptr<std::ofstream> holder_;
+#ifdef _WIN32
+  HANDLE holder_ = INVALID_HANDLE_VALUE;
+#endif
 };
 
 TEST_F(MakeCommandTest, AFileThatCannotBeReadStopsTheRun) {
