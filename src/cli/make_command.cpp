@@ -13,6 +13,7 @@
 #include "platform/file_write.h"
 #include "platform/folder.h"
 #include "platform/interrupt.h"
+#include "platform/temporary_names.h"
 #include "text/path_text.h"
 #include "text/utf.h"
 #include "verify/file_hash.h"
@@ -98,6 +99,15 @@ std::size_t DropTheListItself(const std::u16string& folder, const std::u16string
   });
 }
 
+// The program's own temporary files (a repair or extract under way, or the
+// leftovers of one that was killed) are never the install's: one may vanish
+// while it is hashed. Gives how many went.
+std::size_t DropOwnTemporaryFiles(std::vector<std::u16string>& files) {
+  return std::erase_if(files, [](const std::u16string& relative) {
+    return platform::IsTemporaryName(text::FileNamePart(relative));
+  });
+}
+
 // Why a path cannot be written as one line of the list, or nothing: in the
 // "path=digest" layout the first "=" ends the path and a line break ends the
 // entry; the other layouts escape line breaks.
@@ -167,7 +177,7 @@ std::optional<int> CheckBeforeHashing(const MakeArgs& args, const std::u16string
     return kExitUsage;
   }
   TellLeftOutLinks("orvex make", u"", notes, io);
-  leftOut = DropTheListItself(args.folder, listPath, files) + LeaveOut(filter, files);
+  leftOut = DropTheListItself(args.folder, listPath, files) + DropOwnTemporaryFiles(files) + LeaveOut(filter, files);
   if (files.empty()) {
     Fail(io, NoFilesText(args, leftOut));
     return kExitUsage;

@@ -128,6 +128,18 @@ TEST_F(LeaveOutTest, APatternInApostrophesIsSaid) {
   EXPECT_TRUE(Contains(dir.Read("made.lst"), "x.log=")) << "the pattern as given matches nothing";
 }
 
+// A repair under way (or killed) leaves temporary files that are never the
+// install's; they count as left out, whatever folder they are in.
+TEST_F(LeaveOutTest, TheProgramsOwnTemporaryFilesAreLeftOut) {
+  dir.Write("game/sub/.orvex=1f-2a-3", "part of a file being written");
+  dir.Write("game/.orvex=4-5", "an older writer's");
+  const std::string list = Utf8(dir.Join("made.lst"));
+  const CliRun run = Make({"-o", list});
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.out, "7 files listed in " + list + ", 4 left out\n");
+  EXPECT_FALSE(Contains(dir.Read("made.lst"), ".orvex="));
+}
+
 TEST_F(LeaveOutTest, TheListInTheFolderCountsAsLeftOut) {
   ASSERT_EQ(Make({}).code, 0);
   const CliRun again = Make({});
