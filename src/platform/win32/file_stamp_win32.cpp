@@ -38,6 +38,53 @@ UniqueHandle OpenForInformation(const std::u16string& path, DWORD access, DWORD 
 
 constexpr DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE;
 
+void SetId(FileStamp& stamp, const FILE_ID_EXTD_DIR_INFO& entry) {
+  static_assert(sizeof entry.FileId.Identifier == 16);
+  std::memcpy(&stamp.idLow, entry.FileId.Identifier, 8);
+  std::memcpy(&stamp.idHigh, entry.FileId.Identifier + 8, 8);
+}
+
+void SetId(FileStamp& stamp, const FILE_ID_BOTH_DIR_INFO& entry) {
+  stamp.idLow = static_cast<std::uint64_t>(entry.FileId.QuadPart);
+}
+
+enum class Listed { kAll, kFailed, kNotOffered };  // kNotOffered: lists nothing
+
+// One folder's stamps through the directory query whose entries are `Entry`.
+template <typename Entry>
+Listed ListStamps(HANDLE folder, DWORD volume, FILE_INFO_BY_HANDLE_CLASS restart, FILE_INFO_BY_HANDLE_CLASS next,
+                  std::vector<NamedFileStamp>& stamps) {
+  // 64 KiB: a few hundred entries per call. The first query restarts the
+  // listing; each later one goes on from where the last stopped.
+  constexpr DWORD kBufferSize = 64 * 1024;
+  const auto buffer = std::make_unique<std::uint64_t[]>(kBufferSize / sizeof(std::uint64_t));
+  for (bool first = true;; first = false) {
+    if (!GetFileInformationByHandleEx(folder, first ? restart : next, buffer.get(), kBufferSize)) {
+      const DWORD code = GetLastError();
+      if (code == ERROR_NO_MORE_FILES) return Listed::kAll;
+      // Refused at once: a system or file system without this query.
+      return first ? Listed::kNotOffered : Listed::kFailed;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.get());
+    for (DWORD offset = 0;;) {
+      const auto* entry = reinterpret_cast<const Entry*>(bytes + offset);
+      // Links and other reparse points are asked one by one.
+      if ((entry->FileAttributes & (kNotAFile | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+        NamedFileStamp named;
+        named.name = win32::FromWide(std::wstring_view(entry->FileName, entry->FileNameLength / sizeof(wchar_t)));
+        named.stamp.volume = volume;
+        SetId(named.stamp, *entry);
+        named.stamp.size = static_cast<std::uint64_t>(entry->EndOfFile.QuadPart);
+        named.stamp.modifiedNs = Nanoseconds(entry->LastWriteTime.QuadPart);
+        named.stamp.changedNs = Nanoseconds(entry->ChangeTime.QuadPart);
+        stamps.push_back(std::move(named));
+      }
+      if (entry->NextEntryOffset == 0) break;
+      offset += entry->NextEntryOffset;
+    }
+  }
+}
+
 }  // namespace
 
 bool GetFileStamp(const std::u16string& path, FileStamp& stamp) {
@@ -73,35 +120,16 @@ bool GetFolderFileStamps(const std::u16string& folder, std::vector<NamedFileStam
   const UniqueHandle handle = OpenForInformation(folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS);
   BY_HANDLE_FILE_INFORMATION info {};
   if (!handle || !GetFileInformationByHandle(handle.get(), &info)) return false;
-  // 64 KiB: a few hundred entries per call. The first query restarts the
-  // listing; each later one goes on from where the last stopped.
-  constexpr DWORD kBufferSize = 64 * 1024;
-  const auto buffer = std::make_unique<std::uint64_t[]>(kBufferSize / sizeof(std::uint64_t));
-  bool first = true;
-  for (;;) {
-    const auto kind = first ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
-    first = false;
-    if (!GetFileInformationByHandleEx(handle.get(), kind, buffer.get(), kBufferSize)) {
-      return GetLastError() == ERROR_NO_MORE_FILES;
-    }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.get());
-    for (DWORD offset = 0;;) {
-      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(bytes + offset);
-      // Links and other reparse points stand for other files: asked one by one.
-      if ((entry->FileAttributes & (kNotAFile | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
-        NamedFileStamp named;
-        named.name = win32::FromWide(std::wstring_view(entry->FileName, entry->FileNameLength / sizeof(wchar_t)));
-        named.stamp.volume = info.dwVolumeSerialNumber;
-        named.stamp.idLow = static_cast<std::uint64_t>(entry->FileId.QuadPart);
-        named.stamp.size = static_cast<std::uint64_t>(entry->EndOfFile.QuadPart);
-        named.stamp.modifiedNs = Nanoseconds(entry->LastWriteTime.QuadPart);
-        named.stamp.changedNs = Nanoseconds(entry->ChangeTime.QuadPart);
-        stamps.push_back(std::move(named));
-      }
-      if (entry->NextEntryOffset == 0) break;
-      offset += entry->NextEntryOffset;
-    }
+  // The 128-bit IDs GetFileStamp gives where the system lists them; else the
+  // 64-bit ones, which are the same on NTFS.
+  switch (ListStamps<FILE_ID_EXTD_DIR_INFO>(handle.get(), info.dwVolumeSerialNumber, FileIdExtdDirectoryRestartInfo,
+                                            FileIdExtdDirectoryInfo, stamps)) {
+    case Listed::kAll: return true;
+    case Listed::kFailed: return false;
+    case Listed::kNotOffered: break;
   }
+  return ListStamps<FILE_ID_BOTH_DIR_INFO>(handle.get(), info.dwVolumeSerialNumber, FileIdBothDirectoryRestartInfo,
+                                           FileIdBothDirectoryInfo, stamps) == Listed::kAll;
 }
 
 std::int64_t WallClockNanoseconds() noexcept {
