@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/file.h"
+#ifdef _WIN32
+#include "platform/win32/final_path.h"
+#endif
 #include "support/temp_dir.h"
 
 namespace orvex::platform {
@@ -42,18 +45,33 @@ TEST(FileIdentityTest, ResolvedPathsCompareAsTheFileSystemComparesNames) {
   EXPECT_EQ(Unstable(0, u"C:\\Game\\A.PAK") == Unstable(0, u"c:\\game\\a.pak"), foldsCase);
 }
 
+// Also, on Windows, where a driver cannot tell final paths.
 TEST(FileIdentityTest, SpellingsOfOneFileAreOneAndTwoFilesAreTwo) {
   test::TempDir dir;
   dir.Write("d/f.pak", "a");
   dir.Write("d/g.pak", "a");
-  FileIdentity f, again, g;
-  ASSERT_TRUE(GetFileIdentity(dir.Join("d/f.pak"), f));
-  ASSERT_TRUE(GetFileIdentity(dir.Join("d/../d/f.pak"), again));
-  ASSERT_TRUE(GetFileIdentity(dir.Join("d/g.pak"), g));
-  EXPECT_TRUE(f == again);
-  EXPECT_FALSE(f == g);
-  FileIdentity none;
-  EXPECT_FALSE(GetFileIdentity(dir.Join("d/none.pak"), none));
+#ifdef _WIN32
+  const bool finalPathModes[] = {false, true};
+#else
+  const bool finalPathModes[] = {false};
+#endif
+  for (const bool finalPathsFail : finalPathModes) {
+    SCOPED_TRACE(finalPathsFail ? "final paths fail" : "final paths known");
+#ifdef _WIN32
+    win32::test_seam::SetFinalPathsFail(finalPathsFail);
+    const struct Reset {
+      ~Reset() { win32::test_seam::SetFinalPathsFail(false); }
+    } reset;
+#endif
+    FileIdentity f, again, g;
+    ASSERT_TRUE(GetFileIdentity(dir.Join("d/f.pak"), f));
+    ASSERT_TRUE(GetFileIdentity(dir.Join("d/../d/f.pak"), again));
+    ASSERT_TRUE(GetFileIdentity(dir.Join("d/g.pak"), g));
+    EXPECT_TRUE(f == again);
+    EXPECT_FALSE(f == g);
+    FileIdentity none;
+    EXPECT_FALSE(GetFileIdentity(dir.Join("d/none.pak"), none));
+  }
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // Drivers that cannot tell an open file's final path (some RAM disks and image
 // mounts answer ERROR_INVALID_FUNCTION): paths still resolve, to their full
-// form, and files are still told apart.
+// form (file identities under such drivers: file_identity_test).
 #include <gtest/gtest.h>
 
-#include "platform/file.h"
 #include "platform/real_path.h"
 #include "platform/win32/final_path.h"
 #include "support/temp_dir.h"
@@ -27,18 +26,6 @@ TEST_F(FinalPathFailsTest, RealPathsFallBackToTheFullPath) {
   std::u16string folder;
   ASSERT_TRUE(GetRealPath(dir.Join("d"), folder));
   EXPECT_TRUE(RealPathIsWithin(real, folder));
-}
-
-TEST_F(FinalPathFailsTest, FilesAreStillToldApart) {
-  test::TempDir dir;
-  dir.Write("d/f.pak", "a");
-  dir.Write("d/g.pak", "a");
-  FileIdentity f, again, g;
-  ASSERT_TRUE(GetFileIdentity(dir.Join("d/f.pak"), f));
-  ASSERT_TRUE(GetFileIdentity(dir.Join("d/../d/f.pak"), again));
-  ASSERT_TRUE(GetFileIdentity(dir.Join("d/g.pak"), g));
-  EXPECT_TRUE(f == again);
-  EXPECT_FALSE(f == g);
 }
 
 }  // namespace
