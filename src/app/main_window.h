@@ -29,6 +29,7 @@
 #include "report/json_report.h"
 #include "tools/result_compare.h"
 #include "verify/hash_list.h"
+#include "verify/hash_list_stream.h"
 #include "verify/report_text.h"
 
 namespace orvex::app {
@@ -105,7 +106,7 @@ class MainWindow {
   // The verify run; a quick one (Tools > Quick check) reads only the files
   // that may have changed since their last full read.
   void StartVerify(bool quick = false);
-  void OnVerifyFileStart(std::int32_t index, std::int32_t total);
+  void OnVerifyFileStart(std::int32_t index, std::int32_t total, std::u16string path);
   void OnVerifyFileProgress(std::uint64_t bytesDone, std::uint64_t bytesTotal);
   void OnVerifyFileResult(const verify::FileResult& result);
   void OnVerifyDone(std::int32_t code);
@@ -142,8 +143,10 @@ class MainWindow {
   HMENU menuBar = nullptr;  // attached to `window`, which destroys it
   config::TextTable guiTexts;
   config::TextTable messageTexts;
-  // Shared with the verify run's worker, which reads it, so it is never copied.
+  // The repair's list; a verify run reads its list as it goes and keeps none.
   std::shared_ptr<const verify::HashList> hashList = std::make_shared<const verify::HashList>();
+  // The running or last run's list: its entries and read size.
+  verify::HashListSize listSize;
   config::AppIni appIni;
   config::UserConfig userConfig;
   pack::DataSource dataSource;
@@ -204,9 +207,10 @@ class MainWindow {
  private:
   void OnCommand(WORD command);
   // The start of a run over the hashed list: the log, title, bars and label
-  // reset and the list read into hashList (`listPath`); a list that cannot be
-  // read is told and gives false.
-  bool BeginListRun(std::u16string& listPath);
+  // reset and the list (`listPath`) read into hashList, or only counted into
+  // listSize without `keepEntries`; a list that cannot be read is told and
+  // gives false.
+  bool BeginListRun(std::u16string& listPath, bool keepEntries = true);
   // A repair's run over the list from its opened source, on a worker.
   void StartRepairRun(std::unique_ptr<RepairJob> job, const std::u16string& sourcePath);
   void WriteRunHeader(std::u16string modeText, std::u16string secondLine, const std::u16string& listPath);

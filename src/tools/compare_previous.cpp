@@ -31,7 +31,7 @@ void MainWindow::CollectRunResults() {
   header.listPath = runListPath;
   header.baseFolder = baseFolder;
   header.started = runStartTime;
-  header.readSize = hashList->readSize;
+  header.readSize = listSize.readSize;
   runReport = std::make_unique<report::JsonReport>();
   if (!runReport->BeginFile(text::JoinToFolder(baseFolder, kKeptResultsName), header)) runReport.reset();
 }

@@ -106,21 +106,18 @@ std::vector<std::u16string> ResultComparison::Finish() {
 }
 
 void RunOutcomes::Add(const verify::FileResult& result) {
-  starts_.push_back(paths_.size());
-  paths_ += result.relativePath;
+  paths_.Add(result.relativePath);
   statuses_.push_back(StatusIndex(result));
 }
 
 void RunOutcomes::Clear() noexcept {
-  paths_.clear();
-  starts_.clear();
+  paths_.Clear();
   statuses_.clear();
 }
 
 verify::FileResult RunOutcomes::At(std::size_t index) const {
-  const std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : paths_.size();
   verify::FileResult result;
-  result.relativePath = paths_.substr(starts_[index], end - starts_[index]);
+  result.relativePath = paths_.Get(index);
   result.exists = statuses_[index] != 2;
   result.match = statuses_[index] == 0;
   result.readThrough = result.exists;

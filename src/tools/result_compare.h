@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
+#include "text/packed_texts.h"
 #include "verify/entry_verify.h"
 
 namespace orvex::tools {
@@ -30,21 +32,20 @@ inline constexpr std::u16string_view kNothingToCompare = u"[Compare] No previous
                                                        std::span<const verify::FileResult> current);
 
 // A run's files as a comparison needs them: each path with its status, the
-// paths in one buffer (2 bytes a character and 9 bytes a file, no object of
-// its own).
+// paths packed (a byte a character for most paths, two for others, and 9
+// bytes a file, no object of its own).
 class RunOutcomes {
  public:
   void Add(const verify::FileResult& result);
   void Clear() noexcept;
-  [[nodiscard]] bool Empty() const noexcept { return starts_.empty(); }
-  [[nodiscard]] std::size_t Size() const noexcept { return starts_.size(); }
+  [[nodiscard]] bool Empty() const noexcept { return statuses_.empty(); }
+  [[nodiscard]] std::size_t Size() const noexcept { return statuses_.size(); }
   // File `index` with its path and its status, nothing else.
   [[nodiscard]] verify::FileResult At(std::size_t index) const;
 
  private:
-  std::u16string paths_;
-  std::vector<std::size_t> starts_;  // where each path begins in paths_; it ends where the next begins
-  std::vector<std::uint8_t> statuses_;
+  text::PackedTexts paths_;
+  std::deque<std::uint8_t> statuses_;  // grows by pieces, never by copying all of it
 };
 
 // CompareLines over two runs kept as outcomes.

@@ -5,22 +5,16 @@
 #include <string_view>
 
 #include "platform/file.h"
-#include "verify/list_line_stream.h"
+#include "verify/hash_list_stream.h"
 #include "verify/list_lines.h"
 #include "verify/orvex_list_line.h"
 
 namespace orvex::verify {
 namespace {
 
-// A line that holds a zero byte is passed over: a damaged line, never the end
-// of the list.
 void ParseLine(HashList& list, std::u16string_view line) {
-  if (HoldsZeroByte(line)) return;
-  OrvexLine parsed = ParseOrvexLine(line);
-  if (parsed.readSize) list.readSize = *parsed.readSize;
-  if (parsed.kind != OrvexLine::Kind::kEntry) return;
-  (void)SettleListEntry(parsed.entry);
-  list.entries.push_back(std::move(parsed.entry));
+  HashListEntry entry;
+  if (ParseListLine(line, entry, list.readSize)) list.entries.push_back(std::move(entry));
 }
 
 ListRead ParseInto(HashList& list, std::span<const std::uint8_t> bytes) {
@@ -38,20 +32,32 @@ ListRead ParseInto(HashList& list, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+// A line that holds a zero byte is passed over: a damaged line, never the end
+// of the list.
+bool ParseListLine(std::u16string_view line, HashListEntry& entry, std::uint64_t& readSize) {
+  if (HoldsZeroByte(line)) return false;
+  OrvexLine parsed = ParseOrvexLine(line);
+  if (parsed.readSize) readSize = *parsed.readSize;
+  if (parsed.kind != OrvexLine::Kind::kEntry) return false;
+  (void)SettleListEntry(parsed.entry);
+  entry = std::move(parsed.entry);
+  return true;
+}
+
 // Line by line from the file: no more than a line of it is held at a time.
 ListRead ReadHashList(HashList& list, const std::u16string& path) {
   list.entries.clear();
   list.readSize = 0;
   try {
-    ListLineStream lines;
-    if (!lines.Open(path)) return ListRead::kCannotRead;
-    std::u16string line;
-    std::size_t number = 0;
-    while (lines.Next(line, number)) ParseLine(list, line);
-    if (lines.Failed()) {
+    HashListStream stream;
+    if (!stream.Open(path)) return ListRead::kCannotRead;
+    HashListEntry entry;
+    while (stream.Next(entry)) list.entries.push_back(std::move(entry));
+    if (stream.Failed()) {
       list = HashList();
       return ListRead::kCannotRead;
     }
+    list.readSize = stream.ReadSize();
   } catch (const std::bad_alloc&) {
     list = HashList();
     return ListRead::kCannotRead;

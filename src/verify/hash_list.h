@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orvex::verify {
@@ -24,6 +25,10 @@ enum class ListRead {
   kCannotRead,  // missing, no access, a folder, or too large for memory
   kNoEntries,   // read, but empty or without one entry line
 };
+
+// One line of a list as ReadHashList takes it: true, with `entry` set, for an
+// entry; a read-size line sets `readSize`.
+[[nodiscard]] bool ParseListLine(std::u16string_view line, HashListEntry& entry, std::uint64_t& readSize);
 
 // Empties `list`, then reads the file at `path`.
 [[nodiscard]] ListRead ReadHashList(HashList& list, const std::u16string& path);

@@ -97,6 +97,7 @@ inline constexpr UINT WM_WORKER_EVENTS = WM_USER + 13;
 struct FileStartInfo {
   std::int32_t index = 0;  // 0-based
   std::int32_t total = 0;
+  std::u16string path {};  // the file's, from a run over the hashed list
 };
 
 struct ByteProgress {

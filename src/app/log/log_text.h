@@ -1,13 +1,16 @@
-// The log view's text and selection, apart from any window: the whole text
-// as one string (what the view hands out as its window text) and where each
-// line starts, kept up as text comes in, so that reading a line, finding the
-// line of an offset and appending never walk the whole text.
+// The log view's text and selection, apart from any window: the text kept as
+// its lines, packed (a byte a character for most of a run's lines), with
+// where each line starts, kept up as text comes in, so that reading a line,
+// finding the line of an offset and appending never walk the whole text, and
+// a long run's log costs little more than its characters.
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "text/packed_texts.h"
 
 namespace orvex::app {
 
@@ -15,14 +18,21 @@ namespace orvex::app {
 // CR or LF is a character of its line.
 class LogText {
  public:
-  [[nodiscard]] const std::u16string& Text() const noexcept { return text_; }
-  [[nodiscard]] std::size_t Length() const noexcept { return text_.size(); }
+  LogText() { lines_.Add(u""); }
+
+  [[nodiscard]] std::u16string Text() const { return Characters(0, Length()); }
+  // The characters from `start` to `end`, clamped to the text.
+  [[nodiscard]] std::u16string Characters(std::size_t start, std::size_t end) const;
+  // The first `count` characters (at most the text) into `out`, a line at a
+  // time; how many.
+  std::size_t CopyTo(char16_t* out, std::size_t count) const;
+  [[nodiscard]] std::size_t Length() const noexcept { return length_; }
   // At least 1: an empty text, or one ending in CR LF, has an empty last line.
   [[nodiscard]] std::size_t LineCount() const noexcept { return lineStarts_.size(); }
   [[nodiscard]] std::size_t LineStart(std::size_t line) const noexcept;
   // The line's characters without its CR LF; 0 for a line past the last.
   [[nodiscard]] std::size_t LineLength(std::size_t line) const noexcept;
-  [[nodiscard]] std::u16string_view Line(std::size_t line) const noexcept;
+  [[nodiscard]] std::u16string Line(std::size_t line) const;
   // The line holding `offset`; an offset past the text is on the last line.
   [[nodiscard]] std::size_t LineOf(std::size_t offset) const noexcept;
 
@@ -53,11 +63,14 @@ class LogText {
   [[nodiscard]] std::size_t PreviousWordStart(std::size_t offset) const noexcept;
 
  private:
-  // Line starts from `line` on found again after the text there changed.
-  void IndexFrom(std::size_t line);
+  // The character at `offset`, below Length(): a line end reads as CR LF.
+  [[nodiscard]] char16_t At(std::size_t offset) const noexcept;
+  // Adds `text`, cut at every CR LF, as the lines from the end on.
+  void AddLines(std::u16string_view text);
 
-  std::u16string text_;
-  std::vector<std::size_t> lineStarts_ {0};
+  text::PackedTexts lines_;                   // each line without its CR LF
+  std::deque<std::size_t> lineStarts_ {0};    // grows by pieces, never by copying all of it
+  std::size_t length_ = 0;
 };
 
 // The selection: the anchor stays where it began, the caret moves.

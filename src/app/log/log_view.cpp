@@ -164,9 +164,8 @@ LRESULT LogView::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT LogView::OnGetText(WPARAM size, LPARAM buffer) const {
   if (buffer == 0 || size == 0) return 0;
-  const std::size_t count = std::min<std::size_t>(text_.Length(), size - 1);
   auto* out = reinterpret_cast<char16_t*>(buffer);
-  std::memcpy(out, text_.Text().data(), count * sizeof(char16_t));
+  const std::size_t count = text_.CopyTo(out, size - 1);
   out[count] = u'\0';
   return static_cast<LRESULT>(count);
 }
@@ -178,7 +177,7 @@ LRESULT LogView::OnGetLine(WPARAM line, LPARAM buffer) const {
   auto* out = reinterpret_cast<char16_t*>(buffer);
   WORD size = 0;
   std::memcpy(&size, out, sizeof size);
-  const std::u16string_view text = text_.Line(line);
+  const std::u16string text = text_.Line(line);
   const std::size_t count = std::min<std::size_t>(text.size(), size);
   std::memcpy(out, text.data(), count * sizeof(char16_t));
   return static_cast<LRESULT>(count);
@@ -239,8 +238,7 @@ void LogView::SetSelection(LogSelection selection) {
 
 void LogView::CopySelection() const {
   if (selection_.Empty()) return;
-  PutTextOnClipboard(window_, std::u16string_view(text_.Text()).substr(selection_.Start(), selection_.End() -
-                                                                                            selection_.Start()));
+  PutTextOnClipboard(window_, text_.Characters(selection_.Start(), selection_.End()));
 }
 
 }  // namespace orvex::app

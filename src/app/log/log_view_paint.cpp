@@ -67,7 +67,7 @@ std::size_t LogView::LastTopLine() const {
 }
 
 std::size_t LogView::ColumnAtX(std::size_t line, int x) const {
-  const std::u16string_view text = text_.Line(line);
+  const std::u16string text = text_.Line(line);
   if (text.empty() || x <= 0 || measure_ == nullptr) return 0;
   std::vector<int> ends(text.size());
   SIZE size {};
@@ -133,7 +133,7 @@ void LogView::OnPaint() {
 // The row in the context's colours, then the selected part over it in the
 // system's highlight colours while the view has the focus, as an edit shows it.
 void LogView::PaintLine(HDC context, std::size_t line, const RECT& row) {
-  const std::u16string_view text = text_.Line(line);
+  const std::u16string text = text_.Line(line);
   const auto* characters = reinterpret_cast<const wchar_t*>(text.data());
   const int x = kMargin - scrollX_;
   ExtTextOutW(context, x, row.top, ETO_OPAQUE | ETO_CLIPPED, &row, characters, static_cast<UINT>(text.size()),

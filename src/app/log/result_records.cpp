@@ -20,46 +20,34 @@ bool IsShown(const ResultRecord& record, ViewFilter filter) noexcept {
 
 void ResultRecords::push_back(const ResultRecord& record) {
   std::u16string_view text = record.text;
-  Entry entry;
-  entry.kind = static_cast<std::uint8_t>((record.isInfo ? kInfo : 0) | (record.isOk ? kOk : 0) |
-                                         (record.isBroken ? kBroken : 0) | (record.isNotFound ? kNotFound : 0));
+  auto kind = static_cast<std::uint8_t>((record.isInfo ? kInfo : 0) | (record.isOk ? kOk : 0) |
+                                        (record.isBroken ? kBroken : 0) | (record.isNotFound ? kNotFound : 0));
   if (record.isOk && text.starts_with(verify::kOkLinePrefix)) {
     text.remove_prefix(verify::kOkLinePrefix.size());
-    entry.kind |= kOkLine;
+    kind |= kOkLine;
   }
-  if (blocks_.empty() || blocks_.back().size() + text.size() > blocks_.back().capacity()) {
-    blocks_.emplace_back().reserve(std::max(kBlockChars, text.size()));
-  }
-  std::u16string& block = blocks_.back();
-  entry.block = static_cast<std::uint32_t>(blocks_.size() - 1);
-  entry.start = static_cast<std::uint32_t>(block.size());
-  entry.length = static_cast<std::uint32_t>(text.size());
-  block += text;
-  entries_.push_back(entry);
+  texts_.Add(text);
+  kinds_.push_back(kind);
 }
 
 void ResultRecords::clear() noexcept {
-  blocks_.clear();
-  entries_.clear();
-}
-
-std::u16string_view ResultRecords::Stored(const Entry& entry) const noexcept {
-  return std::u16string_view(blocks_[entry.block]).substr(entry.start, entry.length);
+  texts_.Clear();
+  kinds_.clear();
 }
 
 ResultRecord ResultRecords::operator[](std::size_t index) const {
-  const Entry& entry = entries_[index];
+  const std::uint8_t kind = kinds_[index];
   ResultRecord record {.text = {},
-                       .isInfo = (entry.kind & kInfo) != 0,
-                       .isOk = (entry.kind & kOk) != 0,
-                       .isBroken = (entry.kind & kBroken) != 0,
-                       .isNotFound = (entry.kind & kNotFound) != 0};
+                       .isInfo = (kind & kInfo) != 0,
+                       .isOk = (kind & kOk) != 0,
+                       .isBroken = (kind & kBroken) != 0,
+                       .isNotFound = (kind & kNotFound) != 0};
   AppendText(index, record.text);
   return record;
 }
 
 bool ResultRecords::Shown(std::size_t index, ViewFilter filter) const noexcept {
-  const std::uint8_t kind = entries_[index].kind;
+  const std::uint8_t kind = kinds_[index];
   switch (filter) {
     case ViewFilter::kAll: return true;
     case ViewFilter::kOkOnly: return (kind & kOk) != 0;
@@ -70,9 +58,8 @@ bool ResultRecords::Shown(std::size_t index, ViewFilter filter) const noexcept {
 }
 
 void ResultRecords::AppendText(std::size_t index, std::u16string& out) const {
-  const Entry& entry = entries_[index];
-  if ((entry.kind & kOkLine) != 0) out += verify::kOkLinePrefix;
-  out += Stored(entry);
+  if ((kinds_[index] & kOkLine) != 0) out += verify::kOkLinePrefix;
+  texts_.AppendTo(index, out);
 }
 
 std::u16string FilteredLogText(const ResultRecords& records, ViewFilter filter, bool& warned) {

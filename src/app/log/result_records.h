@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/packed_texts.h"
+
 namespace orvex::app {
 
 struct ResultRecord {
@@ -26,15 +28,15 @@ enum class ViewFilter : std::int32_t { kAll = 0, kOkOnly = 1, kBrokenOnly = 2, k
 [[nodiscard]] bool IsShown(const ResultRecord& record, ViewFilter filter) noexcept;
 
 // The log's records in the order written, each handed out as a ResultRecord
-// but kept compactly: every text in a few large blocks, 16 bytes of place
-// and kind per record, and an OK file's line without its "match : ", so
-// that a run of many files costs little more than its paths.
+// but kept compactly: the texts packed (a byte a character for most paths),
+// 9 bytes of place and kind per record, and an OK file's line without its
+// "match : ", so that a run of many files costs little more than its paths.
 class ResultRecords {
  public:
   void push_back(const ResultRecord& record);
   void clear() noexcept;
-  [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
-  [[nodiscard]] bool empty() const noexcept { return entries_.empty(); }
+  [[nodiscard]] std::size_t size() const noexcept { return kinds_.size(); }
+  [[nodiscard]] bool empty() const noexcept { return kinds_.empty(); }
   [[nodiscard]] ResultRecord operator[](std::size_t index) const;
   [[nodiscard]] ResultRecord back() const { return (*this)[size() - 1]; }
   [[nodiscard]] bool Shown(std::size_t index, ViewFilter filter) const noexcept;
@@ -59,20 +61,10 @@ class ResultRecords {
   [[nodiscard]] Iterator end() const { return {*this, size()}; }
 
  private:
-  // 1 Mi characters a block: large enough that few are needed, small enough
-  // that the last one's unused part does not matter.
-  static constexpr std::size_t kBlockChars = 1 << 20;
   enum Kind : std::uint8_t { kInfo = 1, kOk = 2, kBroken = 4, kNotFound = 8, kOkLine = 16 };
-  struct Entry {
-    std::uint32_t block = 0;
-    std::uint32_t start = 0;
-    std::uint32_t length = 0;
-    std::uint8_t kind = 0;
-  };
-  [[nodiscard]] std::u16string_view Stored(const Entry& entry) const noexcept;
 
-  std::vector<std::u16string> blocks_;
-  std::deque<Entry> entries_;  // grows by small pieces, never by copying all of it
+  text::PackedTexts texts_;
+  std::deque<std::uint8_t> kinds_;  // grows by small pieces, never by copying all of it
 };
 
 // The records shown under `filter`, each followed by CR LF, as one text, held

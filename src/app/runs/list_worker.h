@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,9 +30,23 @@ struct ListRunMessages {
   bool progress;  // the awaited file's bytes as WM_VERIFY_FILE_PROGRESS
 };
 
-// Runs `list` on `threads` hashing threads. The failed files' count once
-// every result has been posted; nothing when the run ended before (the window
-// closing: nothing more is posted; a cancel: the done message has said so).
+// The hashed list a run takes its `total` entries from, one at a time.
+struct ListRunEntries {
+  verify::EntrySource& source;
+  std::size_t total;
+  std::uint64_t readSize;
+};
+
+// Runs the entries on `threads` hashing threads, each file's start naming its
+// path. The failed files' count once every result has been posted; nothing
+// when the run ended before (the window closing: nothing more is posted; a
+// cancel: the done message has said so).
+[[nodiscard]] std::optional<std::int32_t> RunListInOrder(WorkerChannel& channel, const ListRunMessages& messages,
+                                                         const ListRunEntries& entries,
+                                                         const std::u16string& baseFolder, unsigned threads,
+                                                         const ListResultPoster& post,
+                                                         const verify::EntryGate& gate = {});
+// The same over a list in memory.
 [[nodiscard]] std::optional<std::int32_t> RunListInOrder(WorkerChannel& channel, const ListRunMessages& messages,
                                                          const verify::HashList& list, const std::u16string& baseFolder,
                                                          unsigned threads, const ListResultPoster& post,

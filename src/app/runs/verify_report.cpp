@@ -80,7 +80,7 @@ void MainWindow::DispatchWorkerMessage(UINT message, LPARAM payload) {
   switch (message) {
     case WM_VERIFY_FILE_START: {
       const std::unique_ptr<FileStartInfo> start(reinterpret_cast<FileStartInfo*>(payload));
-      OnVerifyFileStart(start->index, start->total);
+      OnVerifyFileStart(start->index, start->total, std::move(start->path));
       break;
     }
     case WM_VERIFY_FILE_RESULT: {
@@ -110,7 +110,7 @@ void MainWindow::DispatchWorkerMessage(UINT message, LPARAM payload) {
   }
 }
 
-void MainWindow::OnVerifyFileStart(std::int32_t index, std::int32_t total) {
+void MainWindow::OnVerifyFileStart(std::int32_t index, std::int32_t total, std::u16string path) {
   if (total < 1) {
     SetFileProgress(0);
     return;
@@ -119,8 +119,8 @@ void MainWindow::OnVerifyFileStart(std::int32_t index, std::int32_t total) {
   SetStatusText(1, text::Ascii(std::to_string(index) + " / " + std::to_string(total)));
   currentIndex = index;
   currentTotal = total;
-  if (index < 0 || static_cast<std::size_t>(index) >= hashList->entries.size()) return;
-  currentFileName = hashList->entries[static_cast<std::size_t>(index)].relativePath;
+  if (index < 0 || index >= total) return;
+  currentFileName = std::move(path);
   SetLabelText(FileStartLabel(index + 1, total, currentFileName));
   SetStatusText(0, Text(place::kVerifyFileStatus) + u" " + currentFileName);
 }

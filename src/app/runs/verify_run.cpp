@@ -1,6 +1,8 @@
 // The verify run's start on the window's thread and its worker: the list is
-// read, the header written, and a worker hashes every entry in list order,
-// reporting to the window only through WorkerChannel.
+// read through and counted, the header written, and a worker reads it again,
+// hashing every entry in list order as it is read, reporting to the window
+// only through WorkerChannel. No entry is kept: a run's memory does not grow
+// with the list.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -19,6 +21,7 @@
 #include "platform/clock.h"
 #include "quick/quick_check.h"
 #include "verify/entry_verify.h"
+#include "verify/hash_list_stream.h"
 #include "verify/hash_threads.h"
 
 namespace orvex::app {
@@ -28,12 +31,11 @@ namespace place = config::text_place;
 
 constexpr std::u16string_view kThreadCreationFailed = u"スレッドの作成に失敗しました。";
 
-// What the worker reads: its own copies, and the list shared read-only, so
-// that a worker still hashing when the window has gone never touches the
-// window's state.
+// What the worker reads: its own copies, so that a worker still hashing when
+// the window has gone never touches the window's state.
 struct VerifyJob {
   std::shared_ptr<WorkerChannel> channel;
-  std::shared_ptr<const verify::HashList> list;
+  verify::HashListSize list;
   std::u16string baseFolder;
   unsigned threads = 1;
   std::u16string listPath;
@@ -45,10 +47,15 @@ void RunVerify(const VerifyJob& job) {
   // The record is read and written here, on the worker: it may be large.
   std::optional<quick::QuickCheck> check;
   if (job.quick) {
-    check.emplace(job.list->entries.size(), job.list->readSize, job.baseFolder, job.listPath, quick::TrustPolicy {});
+    check.emplace(job.list.entries, job.list.readSize, job.baseFolder, job.listPath, quick::TrustPolicy {});
   }
+  // A list that cannot be read again as it was counted ends the run as failed.
+  verify::HashListStream entries;
+  if (!entries.Open(job.listPath)) throw verify::HashListStream::ListChanged {};
+  entries.Expect(job.list.entries);
   const std::optional<std::int32_t> failures = RunListInOrder(
-      channel, {WM_VERIFY_FILE_START, WM_VERIFY_DONE, true}, *job.list, job.baseFolder, job.threads,
+      channel, {WM_VERIFY_FILE_START, WM_VERIFY_DONE, true}, {entries, job.list.entries, job.list.readSize},
+      job.baseFolder, job.threads,
       [&channel](verify::FileResult&& result, bool& failed) {
         failed = !result.IsOk();
         return channel.PostReliably(WM_VERIFY_FILE_RESULT, std::make_unique<verify::FileResult>(std::move(result)));
@@ -68,7 +75,7 @@ DWORD WINAPI VerifyThreadProc(void* parameter) {
 
 }  // namespace
 
-bool MainWindow::BeginListRun(std::u16string& listPath) {
+bool MainWindow::BeginListRun(std::u16string& listPath, bool keepEntries) {
   workerThread.reset();
   ResetResultLog();
   SetTitleSuffix(u"");
@@ -77,7 +84,13 @@ bool MainWindow::BeginListRun(std::u16string& listPath) {
 
   listPath = config::HashListPath(baseFolder, listPathOverride, userConfig);
   auto list = std::make_shared<verify::HashList>();
-  const bool read = verify::ParseHashList(*list, listPath);
+  bool read = false;
+  if (keepEntries) {
+    read = verify::ParseHashList(*list, listPath);
+    listSize = {list->entries.size(), list->readSize};
+  } else {
+    read = verify::MeasureHashList(listPath, listSize) == verify::ListRead::kRead;
+  }
   hashList = std::move(list);
   if (!read) {
     AppendLog(Text(place::kListErrorLog) + u"\r\n\r\n" + listPath);
@@ -93,7 +106,7 @@ bool MainWindow::BeginListRun(std::u16string& listPath) {
 
 void MainWindow::WriteRunHeader(std::u16string modeText, std::u16string secondLine, const std::u16string& listPath) {
   const RunHeader header {std::move(modeText), std::move(secondLine), FormatTimestamp(CurrentLocalTime()),
-                          hashList->entries.size(), appIni.iniPath, dataSource.IsPackOpen(), listPath,
+                          listSize.entries, appIni.iniPath, dataSource.IsPackOpen(), listPath,
                           userConfig.fontName, userConfig.fontSize, appIni.showOkFiles};
   for (const std::u16string& line : RunHeaderLines(header)) AddInfoLine(line);
 }
@@ -120,13 +133,13 @@ void MainWindow::LeaveFailedStart() {
 void MainWindow::StartVerify(bool quick) {
   if (isRunning) return;
   std::u16string listPath;
-  if (!BeginListRun(listPath)) return;
+  if (!BeginListRun(listPath, false)) return;
   quickRun = quick;
   quickTrusted = quickRead = 0;
   runListPath = listPath;
   CollectRunResults();
   WriteRunHeader(Text(place::kVerifyStartLog), Text(place::kVerifyCompareLog), listPath);
-  auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, hashList, baseFolder, HashThreadCount(), listPath, quick});
+  auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, listSize, baseFolder, HashThreadCount(), listPath, quick});
 
   EnterRunningState(Text(place::kVerifyStartStatus));
   if (workerChannel) {

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/frame/window_messages.h"
 #include "app/runs/worker_channel.h"
@@ -25,17 +26,18 @@ inline void BeforeEachFile(std::int32_t index) {
   if (workerFileHookForTests != nullptr) workerFileHookForTests(index);
 }
 
-// The step before file `index` of `total`: false when the run is to end (the
-// window is closing and nothing more is posted, or a cancel was asked for and
-// the done message says so); otherwise the file's start has been posted.
+// The step before file `index` of `total` (at `path`): false when the run is
+// to end (the window is closing and nothing more is posted, or a cancel was
+// asked for and the done message says so); otherwise the file's start has
+// been posted.
 inline bool BeginFile(WorkerChannel& channel, UINT startMessage, UINT doneMessage, std::int32_t index,
-                      std::int32_t total) {
+                      std::int32_t total, std::u16string path = {}) {
   if (channel.Closing()) return false;
   if (channel.CancelRequested()) {
     channel.PostDone(doneMessage, static_cast<WPARAM>(kDoneCancelled));
     return false;
   }
-  if (!channel.PostReliably(startMessage, std::make_unique<FileStartInfo>(FileStartInfo {index, total}))) return false;
+  if (!channel.PostReliably(startMessage, std::make_unique<FileStartInfo>(FileStartInfo {index, total, std::move(path)}))) return false;
   BeforeEachFile(index);
   return true;
 }

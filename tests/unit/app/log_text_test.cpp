@@ -3,6 +3,7 @@
 // the size limit, caret positions and moves, and selections across lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,27 @@ TEST(LogText, TextIsCutIntoLinesAtCrLfOnly) {
     EXPECT_EQ(LinesOf(text), c.lines);
     ExpectConsistent(text);
   }
+}
+
+// Kept packed, the text reads back the same in any range and copied whole
+// or in part: one-byte lines, wide ones, lone surrogates, CRs and LFs alone.
+TEST(LogText, AnyRangeReadsBackAsWritten) {
+  const std::u16string whole = u"match : a.pak\r\n\u30C6\u30B9\u30C8\r\n\xDC00 lone\r\r\n\ncaf\u00E9\r\n\r\nend";
+  LogText text;
+  text.Append(whole.substr(0, 20), SIZE_MAX);
+  text.Append(whole.substr(20), SIZE_MAX);
+  ASSERT_EQ(text.Length(), whole.size());
+  for (std::size_t start = 0; start <= whole.size(); ++start) {
+    for (std::size_t end = start; end <= whole.size() + 1; ++end) {
+      EXPECT_EQ(text.Characters(start, end), whole.substr(start, end - start)) << start << ".." << end;
+    }
+  }
+  for (std::size_t count = 0; count <= whole.size() + 1; ++count) {
+    std::u16string copied(whole.size() + 1, u'#');
+    EXPECT_EQ(text.CopyTo(copied.data(), count), std::min(count, whole.size()));
+    EXPECT_EQ(copied.substr(0, std::min(count, whole.size())), whole.substr(0, count)) << count;
+  }
+  ExpectConsistent(text);
 }
 
 TEST(LogText, ReplaceReportsTheFirstChangedLineAndKeepsTheIndex) {

@@ -81,6 +81,8 @@ TEST(ResultRecords, GiveBackWhatWasWritten) {
       {.text = u"[NOT FOUND] c.bin\r\n  File not found.", .isNotFound = true},
       {.text = std::u16string(0xFFFFF, u'z'), .isInfo = true},
       {.text = u"match : \u30C7\u30FC\u30BF.pak", .isOk = true},
+      {.text = u"match : caf\u00E9 \xDC00 lone.pak", .isOk = true},
+      {.text = u"[BROKEN] unreadable.pak\r\n  \u8AAD\u3081\u307E\u305B\u3093", .isBroken = true},
   };
   ResultRecords records;
   for (const ResultRecord& record : written) records.push_back(record);
@@ -98,6 +100,8 @@ TEST(ResultRecords, GiveBackWhatWasWritten) {
   EXPECT_EQ(records.back().text, written.back().text);
   records.clear();
   EXPECT_TRUE(records.empty());
+  records.push_back(written[5]);
+  EXPECT_EQ(records[0].text, written[5].text);
 }
 
 // A redraw longer than the log's limit ends with the warning, as appending

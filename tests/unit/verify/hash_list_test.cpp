@@ -9,6 +9,7 @@
 
 #include "support/temp_dir.h"
 #include "verify/hash_list.h"
+#include "verify/hash_list_stream.h"
 
 namespace orvex::verify {
 namespace {
@@ -119,6 +120,55 @@ TEST(ParseHashList, HundredsOfThousandsOfLines) {
   ASSERT_EQ(list.entries.size(), static_cast<std::size_t>(kLines));
   EXPECT_EQ(list.entries.back().relativePath, u"dir\\file299999");
   EXPECT_EQ(list.entries.back().digest, std::u16string(64, u'a'));
+}
+
+// The stream and the size read give, for every case, what the whole read gives.
+TEST(HashListStream, GivesWhatTheWholeReadGives) {
+  test::TempDir dir;
+  for (const ParseCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path = dir.Write("list.txt", c.bytes);
+    HashList whole;
+    (void)ParseHashListBytes(whole, std::span(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()));
+    HashListStream stream;
+    ASSERT_TRUE(stream.Open(path));
+    HashListEntry entry;
+    std::size_t given = 0;
+    while (stream.Next(entry)) {
+      ASSERT_LT(given, whole.entries.size());
+      EXPECT_EQ(entry.relativePath, whole.entries[given].relativePath);
+      EXPECT_EQ(entry.digest, whole.entries[given].digest);
+      ++given;
+    }
+    EXPECT_EQ(given, whole.entries.size());
+    EXPECT_EQ(stream.ReadSize(), whole.readSize);
+    HashListSize size;
+    EXPECT_EQ(MeasureHashList(path, size), whole.entries.empty() ? ListRead::kNoEntries : ListRead::kRead);
+    EXPECT_EQ(size.entries, whole.entries.size());
+    EXPECT_EQ(size.readSize, whole.readSize);
+  }
+}
+
+TEST(HashListStream, HoldsARunToTheEntriesFirstCounted) {
+  test::TempDir dir;
+  const std::u16string path = dir.Write("list.txt", "a=1\nb=2\nc=3\n");
+  HashListEntry entry;
+  HashListStream longer;  // the list grew: its first two are the run's
+  ASSERT_TRUE(longer.Open(path));
+  longer.Expect(2);
+  EXPECT_EQ(longer.Expected(), 2u);
+  EXPECT_TRUE(longer.Next(entry));
+  EXPECT_TRUE(longer.Next(entry));
+  EXPECT_EQ(entry.relativePath, u"b");
+  EXPECT_EQ(longer.Expected(), 0u);
+  EXPECT_FALSE(longer.Next(entry));
+  HashListStream shorter;  // the list shrank: the run cannot be what was counted
+  ASSERT_TRUE(shorter.Open(path));
+  shorter.Expect(4);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(shorter.Next(entry));
+  EXPECT_THROW((void)shorter.Next(entry), HashListStream::ListChanged);
+  HashListSize size;
+  EXPECT_EQ(MeasureHashList(dir.Join("missing.txt"), size), ListRead::kCannotRead);
 }
 
 }  // namespace
