@@ -302,6 +302,11 @@ void EntryRepairer::RunBatch(const ResultSink& sink, const verify::ProgressCallb
 }
 
 void EntryRepairer::Copy(Job& job, Copier& copier, const verify::ProgressCallback& progress) {
+  if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) {
+    job.copied = Copied::kCancelled;
+    return;
+  }
+  if (copyStarted_) copyStarted_(job.index);
   Candidate& candidate = copier.candidate;
   switch (candidate.Open(source_, job.relativePath)) {
     case Candidate::Opened::kMissing: job.copied = Copied::kNoSource; return;

@@ -73,6 +73,9 @@ class EntryRepairer {
   void SetCancelFlag(const std::atomic<bool>* cancel) noexcept { cancel_ = cancel; }
   // Threads that copy and hash at once (1 unless set).
   void SetThreads(unsigned threads) noexcept { threads_ = threads == 0 ? 1 : threads; }
+  // Called with an entry's index as its copy begins, on the thread that
+  // copies it; none begins once the cancel flag is set.
+  void SetCopyStarted(std::function<void(std::size_t index)> started) { copyStarted_ = std::move(started); }
 
   // A verify result handed on: `attempted` is false for a file that was OK
   // and is passed on as it was.
@@ -95,12 +98,10 @@ class EntryRepairer {
   [[nodiscard]] RepairResult Repair(std::size_t index, verify::FileResult verified,
                                     const verify::ProgressCallback& progress);
 
-  // Whether entry `index` names a file that this repairer wrote: with Repair,
-  // a verify result taken after that write says OK, yet the entry counts as
-  // repaired. (Add looks at that itself.)
-  [[nodiscard]] bool WroteFileOf(std::size_t index) const;
-
  private:
+  // Whether entry `index` names a file that this repairer wrote: a verify
+  // result taken after that write says OK, yet the entry counts as repaired.
+  [[nodiscard]] bool WroteFileOf(std::size_t index) const;
   struct Job;
   class Copier;
   enum class Copied { kMatches, kDiffers, kNoSource, kReadFailed, kWriteFailed, kCancelled };
@@ -132,6 +133,7 @@ class EntryRepairer {
   const bool dryRun_;
   const std::atomic<bool>* cancel_ = nullptr;
   unsigned threads_ = 1;
+  std::function<void(std::size_t)> copyStarted_;
   PlaceFinder places_;
   platform::HeldFolders held_;
   verify::FileHasher hasher_;
