@@ -16,9 +16,10 @@ namespace orvex::platform {
 class WorkPool;
 
 // Threads that flush a batch at least: the flushes wait on the disk, not on a
-// processor, and several at once let it take them together, whatever the
-// threads that wrote the files.
-inline constexpr unsigned kFewestFlushThreads = 4;
+// processor, and the more wait at once, the more of them the file system
+// takes in one commit to its journal, whatever the threads that wrote the
+// files (made once per run, they cost little).
+inline constexpr unsigned kFewestFlushThreads = 32;
 
 // What stood in a write's way, where the system's error code alone would not
 // tell the user what to change.
