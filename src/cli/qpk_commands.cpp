@@ -393,7 +393,8 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
   }
   const bool finished = writeBatch();
   flushes.FlushAll(pool, threads);
-  if (!finished) {
+  // An interrupt while the folders are flushed leaves every entry in place.
+  if (!finished || platform::Interrupted()) {
     io.writeErr("qpk: interrupted after " + std::to_string(written) + " extracted entries\n");
     return kQpkInterrupted;
   }
