@@ -11,7 +11,11 @@
 # whole from a folder, against `cp -r` + `sync` + `sha256sum -c`, and (e)
 # from a compressed pack, against `qpk extract` and against `zstd -d` of the
 # same files compressed one by one followed by `sha256sum -c`; (f) 1 GiB in
-# one file from a folder, against `cp` + `sync` + `sha256sum`.
+# one file from a folder, against `cp` + `sync` + `sha256sum`. (g) A tree of
+# 16,000 files (~180 MB in 1,500 folders) put back whole from a folder with
+# its list in folder order and going round the folders (d00/../file00000,
+# d00/../file00001 in the next folder, ...), each against `cp -r` + `sync` +
+# `sha256sum -c`: the order must not change the cost.
 # Every command starts by removing what the previous one wrote, and the disk
 # is synced (untimed) before each.
 # Usage: repair_bench.sh ORVEX QPK DATA_DIR [RUNS]
@@ -117,5 +121,45 @@ rm -rf "$game" && mkdir -p "$game"
 "$orvex" repair "$data/tree-list.txt" --base "$game" --from "$data/tree.qpk" >/dev/null ||
   { echo "repair left tree files broken" >&2; exit 1; }
 diff -r "$tree" "$game" >/dev/null || { echo "the repaired tree differs" >&2; exit 1; }
+
+# (g) The same number of files over 1,500 folders, listed in two orders.
+wide="$data/wide"
+if [ ! -f "$data/wide.done" ]; then
+  rm -rf "$wide"
+  python3 - "$wide" <<'PY'
+import os, sys
+root = sys.argv[1]
+folders = ["d%02d/e%02d/f%02d" % (a, b, c) for a in range(10) for b in range(15) for c in range(10)]
+for i in range(16000):
+    folder = os.path.join(root, folders[i % len(folders)])
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "file%05d.dat" % i), "wb") as f:
+        f.write(os.urandom(2000 + (i * 7919) % 19 * 1000))
+PY
+  touch "$data/wide.done"
+fi
+[ -f "$data/wide-list.txt" ] || "$orvex" make "$wide" --recursive -o "$data/wide-list.txt" >/dev/null
+# The file numbers go round the folders: sorted by them, the list does too.
+[ -f "$data/wide-round.txt" ] || python3 - "$data/wide-list.txt" "$data/wide-round.txt" <<'PY'
+import re, sys
+lines = open(sys.argv[1], encoding="utf-8-sig").read().splitlines()
+lines.sort(key=lambda line: int(re.search(r"file(\d+)", line).group(1)))
+open(sys.argv[2], "w", encoding="utf-8-sig", newline="\r\n").write("\n".join(lines) + "\n")
+PY
+[ -f "$data/wide.sums" ] || (cd "$wide" && find . -type f | sort | xargs sha256sum) >"$data/wide.sums"
+find "$wide" -type f -exec cat {} + >/dev/null
+printf '(g) %s files, %s MiB, %s folders\n' "$(wc -l <"$data/wide.sums")" \
+  "$(($(du -sk "$wide" | cut -f1) / 1024))" "$(find "$wide" -mindepth 3 -type d | wc -l)"
+repair_wide() { echo "$(fresh "$game") && '$orvex' repair '$1' --base '$game' --from '$wide'"; }
+best_in_turn \
+  "$(repair_wide "$data/wide-list.txt")" \
+  "$(repair_wide "$data/wide-round.txt")" \
+  "rm -rf '$copy' && cp -r '$wide' '$copy' && sync && cd '$copy' && sha256sum -c --quiet '$data/wide.sums'"
+report orvex "(g) folder order" "${best[0]}" "cp+sync+sha -c" "${best[2]}"
+report orvex "(g) round robin" "${best[1]}" "cp+sync+sha -c" "${best[2]}"
+rm -rf "$game" && mkdir -p "$game"
+"$orvex" repair "$data/wide-round.txt" --base "$game" --from "$wide" >/dev/null ||
+  { echo "repair left wide tree files broken" >&2; exit 1; }
+diff -r "$wide" "$game" >/dev/null || { echo "the repaired wide tree differs" >&2; exit 1; }
 
 rm -rf "$game" "$copy" "$out"

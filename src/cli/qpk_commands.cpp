@@ -304,9 +304,11 @@ ExtractJob ReadyEntry(std::size_t index, const pack::PackEntry& entry, const std
 // threads (each entry read through its own handle), then puts those that
 // passed every check in place together. Nothing is put in place once an
 // interrupt has come before the renames: the batch's temporary files go with
-// its jobs. The entries put in place, each counted once.
-std::size_t WriteBatch(const pack::PackArchive& archive, std::vector<ExtractJob>& jobs, unsigned threads) {
-  platform::SpreadWork(jobs.size(), threads, [&](std::size_t i) {
+// its jobs. The folders they went into are flushed later, in `flushes`. The
+// entries put in place, each counted once.
+std::size_t WriteBatch(const pack::PackArchive& archive, std::vector<ExtractJob>& jobs, unsigned threads,
+                       platform::WorkPool& pool, platform::FolderFlushes& flushes) {
+  pool.Spread(jobs.size(), threads, [&](std::size_t i) {
     ExtractJob& job = jobs[i];
     if (!job.writer) return;
     pack::EntryStream stream;
@@ -332,7 +334,7 @@ std::size_t WriteBatch(const pack::PackArchive& archive, std::vector<ExtractJob>
     writing.push_back(&job);
   }
   const platform::AtomicFileWriter::Committed committed =
-      platform::AtomicFileWriter::CommitTogether(writers, threads, &platform::InterruptFlag());
+      platform::AtomicFileWriter::CommitTogether(writers, pool, threads, &platform::InterruptFlag(), &flushes);
   if (committed.givenUp) return 0;
   std::size_t written = 0;
   for (std::size_t i = 0; i < writing.size(); ++i) {
@@ -356,13 +358,17 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
   const std::vector<pack::PackEntry> entries = archive.Entries();
   const unsigned threads = verify::HashThreadsFor(folder, 0);
   platform::HeldFolders held;
+  platform::WorkPool pool;
+  // Each folder is flushed once, when the run ends, however the pack's
+  // entries go round the folders.
+  platform::FolderFlushes flushes;
   const std::size_t batchEntries = platform::WritesAtOnce(kExtractBatch);
   std::vector<ExtractJob> batch;
   std::size_t written = 0, listed = 0;
   bool failed = false;
   // False once interrupted; what was put in place before is counted.
   const auto writeBatch = [&] {
-    written += WriteBatch(archive, batch, threads);
+    written += WriteBatch(archive, batch, threads, pool, flushes);
     const bool interrupted = platform::Interrupted();
     for (ExtractJob& job : batch) {
       if (interrupted || job.message.empty()) continue;
@@ -377,6 +383,7 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
     if (platform::Interrupted() || (batch.size() >= batchEntries && !writeBatch())) {
       batch.clear();
       held.RemoveEmptyMadeFolders();
+      flushes.FlushAll(pool, threads);
       io.writeErr("qpk: interrupted after " + std::to_string(written) + " extracted entries\n");
       return kQpkInterrupted;
     }
@@ -384,7 +391,10 @@ int RunExtract(const QpkOptions& options, const CliIo& io, const QpkEnvironment&
     ++listed;
     batch.push_back(ReadyEntry(i, entries[i], folder, held));
   }
-  if (!writeBatch()) {
+  const bool finished = writeBatch();
+  flushes.FlushAll(pool, threads);
+  // An interrupt while the folders are flushed leaves every entry in place.
+  if (!finished || platform::Interrupted()) {
     io.writeErr("qpk: interrupted after " + std::to_string(written) + " extracted entries\n");
     return kQpkInterrupted;
   }

@@ -13,6 +13,14 @@
 
 namespace orvex::platform {
 
+class WorkPool;
+
+// Threads that flush a batch at least: the flushes wait on the disk, not on a
+// processor, and the more wait at once, the more of them the file system
+// takes in one commit to its journal, whatever the threads that wrote the
+// files (made once per run, they cost little).
+inline constexpr unsigned kFewestFlushThreads = 32;
+
 // What stood in a write's way, where the system's error code alone would not
 // tell the user what to change.
 enum class WriteObstacle {
@@ -51,6 +59,47 @@ class HeldFolders {
   friend class AtomicFileWriter;
   std::unique_ptr<Cache> cache_;
 };
+
+// The folders that committed writes put new names in (and the folders above
+// the ones made for them), flushed later and each once, however many batches
+// of writes went into it: a batch of files spread over many folders then
+// costs no more flushes than the same files written folder by folder. A
+// write is durable once its folder's flush is done (Done). Windows has no
+// folder to flush: every write is done once committed. For one thread at a
+// time.
+class FolderFlushes {
+ public:
+  FolderFlushes();
+  ~FolderFlushes();
+  FolderFlushes(const FolderFlushes&) = delete;
+  FolderFlushes& operator=(const FolderFlushes&) = delete;
+
+  // A committed write's folder, and how far its flushes had gone then.
+  struct Ticket {
+    std::size_t folder = 0;
+    std::uint64_t round = 0;
+  };
+  // Whether the folder of `ticket` has been flushed since the write.
+  [[nodiscard]] bool Done(const Ticket& ticket) const noexcept;
+  // Flushes the folders of `tickets` that wait (and the folders above them
+  // that took a made folder's name), on up to `threads` of `pool`'s threads
+  // (at least kFewestFlushThreads). A
+  // folder that cannot be synced (some file systems refuse) does not fail
+  // the writes.
+  void Flush(std::span<const Ticket> tickets, WorkPool& pool, unsigned threads);
+  // Flushes every folder that waits.
+  void FlushAll(WorkPool& pool, unsigned threads);
+
+  struct Folders;  // the platform's record of them
+
+ private:
+  friend class AtomicFileWriter;
+  std::unique_ptr<Folders> folders_;
+};
+
+// Folders flushed (or file systems synced in their place) by this process so
+// far; for counting a run's flushes.
+[[nodiscard]] std::uint64_t FolderFlushCount() noexcept;
 
 // A replacement written piece by piece. Begin creates the temporary file in
 // the target's folder, Append adds bytes to it, Commit puts it in the
@@ -112,17 +161,20 @@ class AtomicFileWriter {
   // since Begin failed.
   [[nodiscard]] bool Commit();
   // Commits every writer as Commit would, sharing the waits: first the bytes
-  // of all of them are flushed to disk (on `threads` threads, at least four),
-  // then each target is replaced, then each folder that took a new name (or
-  // a new folder) is flushed once. So a crash leaves each target old or new,
-  // whole. When `giveUp` is set once the flushes are done, no target is
-  // replaced at all.
+  // of all of them are flushed to disk (on `threads` of `pool`'s threads, at
+  // least four), then each target is replaced, then each folder that took a
+  // new name (or a new folder) is flushed once. So a crash leaves each target
+  // old or new, whole. When `giveUp` is set once the flushes are done, no
+  // target is replaced at all. With `later`, the folders are not flushed here
+  // but noted there, to be flushed when the caller asks.
   struct Committed {
     std::vector<bool> each;  // element i: what Commit would have returned for writers[i]
     bool givenUp = false;    // `giveUp` was seen before the first replacement: nothing was replaced
+    std::vector<FolderFlushes::Ticket> tickets;  // with `later`: element i, writers[i]'s folder there
   };
-  [[nodiscard]] static Committed CommitTogether(std::span<AtomicFileWriter* const> writers, unsigned threads,
-                                                const std::atomic<bool>* giveUp = nullptr);
+  [[nodiscard]] static Committed CommitTogether(std::span<AtomicFileWriter* const> writers, WorkPool& pool,
+                                                unsigned threads, const std::atomic<bool>* giveUp = nullptr,
+                                                FolderFlushes* later = nullptr);
   // The system error (platform/system_error.h) of the last step that failed;
   // 0 when none failed or the system gave no reason.
   [[nodiscard]] std::uint32_t FailureCode() const noexcept { return failure_; }
@@ -139,11 +191,11 @@ class AtomicFileWriter {
   [[nodiscard]] bool Walk(State& state, const std::u16string& folder, std::span<const std::u16string> parts,
                           bool checkOnly, HeldFolders::Cache* held);
   // Commit's steps: the bytes (and what the file keeps of the replaced one)
-  // on disk; the target replaced; the folders that took names flushed, each
-  // once among the writers that share `flushed`.
+  // on disk; the target replaced; the folders that took names noted in
+  // `folders` to be flushed.
   [[nodiscard]] bool FlushBytes();
   [[nodiscard]] bool Replace();
-  void FlushFolders(std::vector<std::string>& flushed) noexcept;
+  [[nodiscard]] FolderFlushes::Ticket NoteFolders(FolderFlushes::Folders& folders) noexcept;
   // Whether the folder the target's name goes into is still the one the walk
   // from the top folder reaches (kFolderMoved when not); `confirmed` holds
   // the answers for the folders asked about before.

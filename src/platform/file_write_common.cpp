@@ -37,18 +37,18 @@ bool WriteFileAtomically(const std::u16string& path, std::span<const std::uint8_
 
 bool AtomicFileWriter::Commit() {
   AtomicFileWriter* const self = this;
-  return CommitTogether(std::span<AtomicFileWriter* const>(&self, 1), 1).each[0];
+  WorkPool pool;
+  return CommitTogether(std::span<AtomicFileWriter* const>(&self, 1), pool, 1).each[0];
 }
 
 AtomicFileWriter::Committed AtomicFileWriter::CommitTogether(std::span<AtomicFileWriter* const> writers,
-                                                             unsigned threads, const std::atomic<bool>* giveUp) {
-  // The flushes wait on the disk, not on a processor: several at once let it
-  // take them together, whatever the threads that wrote the files.
-  constexpr unsigned kFewestFlushThreads = 4;
+                                                             WorkPool& pool, unsigned threads,
+                                                             const std::atomic<bool>* giveUp, FolderFlushes* later) {
   std::vector<char> flushed(writers.size(), 0);
-  SpreadWork(writers.size(), std::max(threads, kFewestFlushThreads),
-             [&](std::size_t i) { flushed[i] = writers[i]->FlushBytes() ? 1 : 0; });
-  Committed committed {std::vector<bool>(writers.size(), false)};
+  pool.Spread(writers.size(), std::max(threads, kFewestFlushThreads),
+              [&](std::size_t i) { flushed[i] = writers[i]->FlushBytes() ? 1 : 0; });
+  Committed committed;
+  committed.each.assign(writers.size(), false);
   // The flushes take the longest: an interrupt that came meanwhile still
   // gives up the whole batch. Past this point the batch is put in place,
   // and what was replaced is what the caller is told.
@@ -62,11 +62,14 @@ AtomicFileWriter::Committed AtomicFileWriter::CommitTogether(std::span<AtomicFil
   for (std::size_t i = 0; i < writers.size() && !committed.givenUp; ++i) {
     committed.each[i] = flushed[i] != 0 && writers[i]->Replace();
   }
-  std::vector<std::string> folders;
+  FolderFlushes now;
+  FolderFlushes& folders = later != nullptr ? *later : now;
+  committed.tickets.resize(writers.size());
   for (std::size_t i = 0; i < writers.size(); ++i) {
-    if (committed.each[i]) writers[i]->FlushFolders(folders);
+    if (committed.each[i]) committed.tickets[i] = writers[i]->NoteFolders(*folders.folders_);
   }
   for (AtomicFileWriter* writer : writers) writer->Discard();
+  if (later == nullptr) now.FlushAll(pool, threads);
   return committed;
 }
 

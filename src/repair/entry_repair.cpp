@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unordered_map>
 
 #include "crypto/sha256.h"
 #include "platform/clock.h"
@@ -25,6 +26,8 @@ void (*beforeWrite)() = nullptr;
 // file's bytes start for the disk as soon as it is written, so a batch's
 // size in bytes does not pile up in memory.
 constexpr std::size_t kBatchFiles = 128;
+
+constexpr std::uint32_t kNoFolder = UINT32_MAX;
 
 std::u16string JoinedParts(std::span<const std::u16string> parts) {
   std::u16string path;
@@ -54,6 +57,9 @@ struct EntryRepairer::Job {
   bool ended = false;    // `result` is final
   bool copying = false;  // the copy is made in the pending batch
   bool committed = false;
+  std::uint32_t folder = kNoFolder;      // a real run's number of the entry's folder
+  platform::FolderFlushes::Ticket ticket;  // a committed write's: its folder's flush
+  bool awaitsFlush = false;                // committed, and its folder not flushed since
   WritePlace place;
   std::u16string key;           // the place in comparison form
   std::u16string relativePath;  // one spelling for the source, the checks and the write
@@ -73,7 +79,25 @@ class EntryRepairer::Copier {
 EntryRepairer::EntryRepairer(const verify::HashList& list, std::u16string baseFolder, const RepairSource& source,
                              bool dryRun)
     : list_(list), baseFolder_(std::move(baseFolder)), source_(source), dryRun_(dryRun), places_(baseFolder_),
-      batchFiles_(platform::WritesAtOnce(kBatchFiles)) {}
+      batchFiles_(platform::WritesAtOnce(kBatchFiles)) {
+  if (dryRun_) return;
+  std::unordered_map<std::u16string, std::uint32_t> numbers;
+  folderOf_.reserve(list_.entries.size());
+  for (const verify::HashListEntry& entry : list_.entries) {
+    const std::vector<std::u16string> parts = NormalizedParts(entry.relativePath);
+    if (parts.empty()) {
+      folderOf_.push_back(kNoFolder);
+      continue;
+    }
+    const std::u16string key =
+        platform::NameComparisonKey(JoinedParts(std::span<const std::u16string>(parts).first(parts.size() - 1)));
+    const auto [at, added] = numbers.try_emplace(key, static_cast<std::uint32_t>(entriesLeft_.size()));
+    if (added) entriesLeft_.push_back(0);
+    ++entriesLeft_[at->second];
+    folderOf_.push_back(at->second);
+  }
+  unflushed_.resize(entriesLeft_.size());
+}
 
 EntryRepairer::~EntryRepairer() {
   // A run ended by an exception: its temporary files go, then the folders made for them.
@@ -83,8 +107,7 @@ EntryRepairer::~EntryRepairer() {
 
 bool EntryRepairer::WroteFile(const std::u16string& target) const {
   platform::FileIdentity identity;
-  return !written_.empty() && platform::GetFileIdentity(target, identity) &&
-         std::find(written_.begin(), written_.end(), identity) != written_.end();
+  return !written_.empty() && platform::GetFileIdentity(target, identity) && written_.contains(identity);
 }
 
 bool EntryRepairer::WroteFileOf(std::size_t index) const {
@@ -116,6 +139,9 @@ void EntryRepairer::Add(std::size_t index, verify::FileResult verified, const Re
 
 void EntryRepairer::Finish(const ResultSink& sink, const verify::ProgressCallback& progress) {
   RunBatch(sink, progress);
+  flushes_.FlushAll(pool_, threads_);
+  for (auto& tickets : unflushed_) tickets.clear();
+  completed_.clear();
   HandOn(sink);
 }
 
@@ -131,8 +157,10 @@ RepairResult EntryRepairer::Repair(std::size_t index, verify::FileResult verifie
 
 void EntryRepairer::Queue(std::size_t index, verify::FileResult verified, bool attempt, const ResultSink& sink,
                           const verify::ProgressCallback& progress) {
+  CountEntry(index);
   Job& job = queue_.emplace_back();
   job.index = index;
+  if (index < folderOf_.size()) job.folder = folderOf_[index];
   job.result.after = std::move(verified);
   job.attempted = attempt;
   job.ended = !attempt || index >= list_.entries.size();
@@ -226,7 +254,7 @@ void EntryRepairer::RunBatch(const ResultSink& sink, const verify::ProgressCallb
     const auto pulse = [&] {
       if (progress) progress(done.load(), std::max(done.load(), total.load()));
     };
-    platform::SpreadWork(jobs.size(), threads, work, pulse);
+    pool_.Spread(jobs.size(), threads, work, pulse);
   }
   if (!dryRun_) {
     // An interrupt before the replacements gives up the whole batch.
@@ -244,13 +272,29 @@ void EntryRepairer::RunBatch(const ResultSink& sink, const verify::ProgressCallb
     }
     // An interrupt while the batch is flushed gives it up too.
     const platform::AtomicFileWriter::Committed committed =
-        platform::AtomicFileWriter::CommitTogether(writers, threads_, cancel_);
+        platform::AtomicFileWriter::CommitTogether(writers, pool_, threads_, cancel_, &flushes_);
     for (std::size_t i = 0; i < writing.size(); ++i) {
       writing[i]->committed = committed.each[i];
+      writing[i]->ticket = committed.tickets[i];
       if (committed.givenUp) writing[i]->copied = Copied::kCancelled;
     }
   }
   for (Job* job : jobs) Settle(*job);
+  // The folders that no later entry goes into are flushed now; the others
+  // once their last entry is taken, or when the run ends.
+  for (Job* job : jobs) {
+    if (!job->awaitsFlush || job->folder == kNoFolder) continue;
+    std::vector<platform::FolderFlushes::Ticket>& waiting = unflushed_[job->folder];
+    if (waiting.empty() && entriesLeft_[job->folder] == 0) completed_.push_back(job->folder);
+    waiting.push_back(job->ticket);
+  }
+  std::vector<platform::FolderFlushes::Ticket> complete;
+  for (const std::uint32_t folder : completed_) {
+    complete.insert(complete.end(), unflushed_[folder].begin(), unflushed_[folder].end());
+    unflushed_[folder].clear();
+  }
+  completed_.clear();
+  flushes_.Flush(complete, pool_, threads_);
   held_.RemoveEmptyMadeFolders();
   copies_ = 0;
   pending_.clear();
@@ -258,6 +302,11 @@ void EntryRepairer::RunBatch(const ResultSink& sink, const verify::ProgressCallb
 }
 
 void EntryRepairer::Copy(Job& job, Copier& copier, const verify::ProgressCallback& progress) {
+  if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) {
+    job.copied = Copied::kCancelled;
+    return;
+  }
+  if (copyStarted_) copyStarted_(job.index);
   Candidate& candidate = copier.candidate;
   switch (candidate.Open(source_, job.relativePath)) {
     case Candidate::Opened::kMissing: job.copied = Copied::kNoSource; return;
@@ -330,7 +379,7 @@ void EntryRepairer::Settle(Job& job) {
         result.outcome = RepairOutcome::kRepaired;
         platform::FileIdentity identity;
         if (platform::GetFileIdentity(text::JoinToFolder(baseFolder_, job.relativePath), identity)) {
-          written_.push_back(identity);
+          written_.insert(identity);
         }
       } else {
         WriteFailed(*job.writer, result);
@@ -347,11 +396,26 @@ void EntryRepairer::Settle(Job& job) {
   }
   job.writer.reset();
   job.copying = false;
-  job.ended = true;
+  // A repaired file is told once its folder's entry of it is on disk.
+  job.awaitsFlush = job.committed && !flushes_.Done(job.ticket);
+  job.ended = !job.awaitsFlush;
+}
+
+void EntryRepairer::CountEntry(std::size_t index) {
+  if (index >= folderOf_.size() || folderOf_[index] == kNoFolder) return;
+  const std::uint32_t folder = folderOf_[index];
+  // Its last entry may still be written in the pending batch: the folder is
+  // flushed after that batch, its writes of every batch at once.
+  if (entriesLeft_[folder] != 0 && --entriesLeft_[folder] == 0 && !unflushed_[folder].empty()) {
+    completed_.push_back(folder);
+  }
 }
 
 void EntryRepairer::HandOn(const ResultSink& sink) {
-  while (!queue_.empty() && queue_.front().ended) {
+  while (!queue_.empty()) {
+    Job& front = queue_.front();
+    if (front.awaitsFlush && flushes_.Done(front.ticket)) front.ended = true;
+    if (!front.ended) break;
     Job job = std::move(queue_.front());
     queue_.pop_front();
     sink(job.index, std::move(job.result), job.attempted);

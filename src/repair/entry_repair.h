@@ -17,6 +17,7 @@
 #include "crypto/sha256.h"
 #include "platform/file_write.h"
 #include "platform/file.h"
+#include "platform/work_spread.h"
 #include "repair/candidate.h"
 #include "repair/path_check.h"
 #include "verify/entry_verify.h"
@@ -55,7 +56,10 @@ struct RepairResult {
 // go in batches: the temporary copies of a batch are written (on up to
 // SetThreads threads), flushed to disk together, and only then each put in
 // its target's place, so a crash leaves every target old or new, whole.
-// Not for several threads at once.
+// A folder is flushed once no later entry of the list goes into it (or when
+// the run ends), so a list that goes round the folders costs no more flushes
+// than one that goes folder by folder; a write's result is handed on once
+// its folder is flushed. Not for several threads at once.
 class EntryRepairer {
  public:
   // `dryRun`: check the source's copies, write nothing.
@@ -69,6 +73,9 @@ class EntryRepairer {
   void SetCancelFlag(const std::atomic<bool>* cancel) noexcept { cancel_ = cancel; }
   // Threads that copy and hash at once (1 unless set).
   void SetThreads(unsigned threads) noexcept { threads_ = threads == 0 ? 1 : threads; }
+  // Called with an entry's index as its copy begins, on the thread that
+  // copies it; none begins once the cancel flag is set.
+  void SetCopyStarted(std::function<void(std::size_t index)> started) { copyStarted_ = std::move(started); }
 
   // A verify result handed on: `attempted` is false for a file that was OK
   // and is passed on as it was.
@@ -91,12 +98,10 @@ class EntryRepairer {
   [[nodiscard]] RepairResult Repair(std::size_t index, verify::FileResult verified,
                                     const verify::ProgressCallback& progress);
 
-  // Whether entry `index` names a file that this repairer wrote: with Repair,
-  // a verify result taken after that write says OK, yet the entry counts as
-  // repaired. (Add looks at that itself.)
-  [[nodiscard]] bool WroteFileOf(std::size_t index) const;
-
  private:
+  // Whether entry `index` names a file that this repairer wrote: a verify
+  // result taken after that write says OK, yet the entry counts as repaired.
+  [[nodiscard]] bool WroteFileOf(std::size_t index) const;
   struct Job;
   class Copier;
   enum class Copied { kMatches, kDiffers, kNoSource, kReadFailed, kWriteFailed, kCancelled };
@@ -113,6 +118,9 @@ class EntryRepairer {
                                    platform::AtomicFileWriter* writer, const std::u16string& expectedDigest,
                                    std::uint64_t& done, const verify::ProgressCallback& progress) const;
   void Settle(Job& job);
+  // Entry `index` is taken: its folder waits for one entry fewer, and is
+  // flushed after the next batch when it waits for none.
+  void CountEntry(std::size_t index);
   void HandOn(const ResultSink& sink);
   // WroteFileOf, the pending batch written first when it writes that file.
   [[nodiscard]] bool WroteOrWritesFileOf(std::size_t index, const ResultSink& sink,
@@ -125,6 +133,7 @@ class EntryRepairer {
   const bool dryRun_;
   const std::atomic<bool>* cancel_ = nullptr;
   unsigned threads_ = 1;
+  std::function<void(std::size_t)> copyStarted_;
   PlaceFinder places_;
   platform::HeldFolders held_;
   verify::FileHasher hasher_;
@@ -132,7 +141,22 @@ class EntryRepairer {
   std::size_t copies_ = 0;                 // jobs in `queue_` with a copy to make
   std::size_t batchFiles_;                 // a batch ends at this many copies
   std::unordered_set<std::u16string> pending_;   // the paths of those jobs, in comparison form
-  std::vector<platform::FileIdentity> written_;  // the files this repairer wrote
+  struct IdentityHash {
+    std::size_t operator()(const platform::FileIdentity& identity) const noexcept {
+      return std::hash<std::uint64_t>()(identity.index * 31 + identity.volume);
+    }
+  };
+  std::unordered_set<platform::FileIdentity, IdentityHash> written_;  // the files this repairer wrote
+  platform::WorkPool pool_;  // the copies' and flushes' threads, for the whole run
+  platform::FolderFlushes flushes_;
+  // A real run's folders, numbered: each entry's (kNoFolder for one that
+  // leaves the base), and for each folder the entries not taken yet and the
+  // tickets of its writes whose flush waits; the folders with writes waiting
+  // and no entry left, flushed after the next batch.
+  std::vector<std::uint32_t> folderOf_;
+  std::vector<std::uint32_t> entriesLeft_;
+  std::vector<std::vector<platform::FolderFlushes::Ticket>> unflushed_;
+  std::vector<std::uint32_t> completed_;
 };
 
 }  // namespace orvex::repair

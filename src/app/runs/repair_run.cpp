@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/runs/list_worker.h"
 #include "app/main_window.h"
@@ -56,46 +58,89 @@ constexpr std::u16string_view kOpeningStatus = u"Opening the pack...";
 constexpr std::u16string_view kRepairModeLog = u"Repair mode: broken and missing files put back from a source.";
 constexpr std::u16string_view kSourceNotOpened = u"The source cannot be opened: ";
 
-// The verified result of entry `index`; a failed one is put back first. Posts
-// the report; false when the window is closing.
-bool RepairAndReport(WorkerChannel& channel, repair::EntryRepairer& repairer, std::int32_t index, std::int32_t total,
-                     verify::FileResult&& verified, const verify::ProgressCallback& onCopied, bool& failed) {
-  auto report = std::make_unique<RepairReport>();
-  report->after = std::move(verified);
-  // A file put back for an earlier entry counts as repaired for this one too.
-  if (!report->after.IsOk() || repairer.WroteFileOf(static_cast<std::size_t>(index))) {
-    if (!channel.PostReliably(WM_REPAIR_COPY_START, std::make_unique<FileStartInfo>(FileStartInfo {index, total}))) {
-      return false;
-    }
-    const std::u16string path = report->after.relativePath;
-    channel.SetWriting(true);
-    repair::RepairResult result = repairer.Repair(static_cast<std::size_t>(index), std::move(report->after), onCopied);
-    channel.SetWriting(false);
-    report->lines = repair::RepairLines(path, result);
-    report->repaired = result.Repaired();
-    report->after = std::move(result.after);
-  }
-  failed = !report->after.IsOk();
-  return channel.PostReliably(WM_REPAIR_RESULT, std::move(report));
-}
+// The repair's results posted to the window in list order, each file's once
+// its batch is on disk, and the files still broken or missing counted.
+class ResultPoster {
+ public:
+  ResultPoster(WorkerChannel& channel, std::size_t entries) : channel_(channel), started_(entries, 0) {}
 
+  // A copy begins (on the copying thread): the window tells which file.
+  void CopyStarted(std::size_t index, std::int32_t total) {
+    started_[index] = 1;
+    gone_ = gone_ || !channel_.PostReliably(WM_REPAIR_COPY_START, std::make_unique<FileStartInfo>(
+                                                                      FileStartInfo {static_cast<std::int32_t>(index), total}));
+  }
+
+  void Post(std::size_t index, repair::RepairResult&& result, bool attempted) {
+    // A copy that a cancel stopped before it began is no file of the run.
+    if (gone_ || (result.outcome == repair::RepairOutcome::kCancelled && started_[index] == 0)) return;
+    auto report = std::make_unique<RepairReport>();
+    if (attempted) {
+      report->lines = repair::RepairLines(result.after.relativePath, result);
+      report->repaired = result.Repaired();
+    }
+    report->after = std::move(result.after);
+    if (!report->after.IsOk()) ++failures_;
+    gone_ = !channel_.PostReliably(WM_REPAIR_RESULT, std::move(report));
+  }
+
+  // The window is closing: nothing more is posted.
+  [[nodiscard]] bool Gone() const noexcept { return gone_ || channel_.Closing(); }
+  [[nodiscard]] std::int32_t Failures() const noexcept { return failures_; }
+
+ private:
+  WorkerChannel& channel_;
+  std::vector<char> started_;  // per entry: its copy began (each set by the one thread copying it)
+  std::atomic<bool> gone_ {false};
+  std::int32_t failures_ = 0;
+};
+
+// The verify run hands each result to the repairer, which writes the broken
+// and missing files in batches, as `orvex repair` does, and hands the results
+// back in list order.
 void RunRepair(const RepairJob& job) {
   WorkerChannel& channel = *job.channel;
   const auto total = static_cast<std::int32_t>(job.list.entries.size());
-  std::atomic<bool> stop {false};
-  repair::EntryRepairer repairer(job.list, job.baseFolder, job.source, false);
-  repairer.SetCancelFlag(&stop);
-  // A copy stops part-way for a cancel or the window's close; its target then
-  // stays as it was.
-  const verify::ProgressCallback onCopied = [&](std::uint64_t done, std::uint64_t size) {
-    if (channel.CancelRequested() || channel.Closing()) stop = true;
-    channel.PostIfRoom(WM_VERIFY_FILE_PROGRESS, ByteProgress {done, size});
-  };
-  std::int32_t index = 0;
-  RunListWorker(channel, WM_REPAIR_DONE, job.list, job.baseFolder, job.threads,
-                [&](verify::FileResult&& verified, bool& failed) {
-                  return RepairAndReport(channel, repairer, index++, total, std::move(verified), onCopied, failed);
-                });
+  // From the first copy's temporary file to the last, closing waits for the
+  // worker to take them away.
+  channel.SetWriting(true);
+  {
+    std::atomic<bool> stop {false};
+    ResultPoster poster(channel, job.list.entries.size());
+    repair::EntryRepairer repairer(job.list, job.baseFolder, job.source, false);
+    repairer.SetCancelFlag(&stop);
+    repairer.SetCopyStarted([&](std::size_t index) { poster.CopyStarted(index, total); });
+    // A copy stops part-way for a cancel or the window's close; its batch's
+    // targets then stay as they were.
+    const verify::ProgressCallback onCopied = [&](std::uint64_t done, std::uint64_t size) {
+      if (channel.CancelRequested() || channel.Closing()) stop = true;
+      channel.PostIfRoom(WM_VERIFY_FILE_PROGRESS, ByteProgress {done, size});
+    };
+    const repair::EntryRepairer::ResultSink post = [&](std::size_t index, repair::RepairResult&& result,
+                                                       bool attempted) {
+      poster.Post(index, std::move(result), attempted);
+    };
+    std::size_t index = 0;
+    const std::optional<std::int32_t> verified = RunListInOrder(
+        channel, {WM_VERIFY_FILE_START, WM_REPAIR_DONE, true}, job.list, job.baseFolder, job.threads,
+        [&](verify::FileResult&& result, bool&) {
+          repairer.Add(index++, std::move(result), post, onCopied);
+          // A cancel ends the run after this file: what was written is told first.
+          if (channel.CancelRequested()) {
+            stop = true;
+            repairer.Finish(post, onCopied);
+          }
+          return !poster.Gone();
+        });
+    if (verified) {
+      repairer.Finish(post, onCopied);
+      if (!poster.Gone()) {
+        channel.PostDone(WM_REPAIR_DONE, static_cast<WPARAM>(channel.CancelRequested() ? kDoneCancelled
+                                                                                        : poster.Failures()));
+      }
+    }
+  }
+  channel.SetWriting(false);
 }
 
 DWORD WINAPI RepairThreadProc(void* parameter) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/file_write.h"
 #include "platform/system_error.h"
 #include "platform/temporary_names.h"
+#include "platform/work_spread.h"
 #include "platform/posix/own_descriptor_posix.h"
 #include "platform/posix/path_posix.h"
 #include "text/utf.h"
@@ -121,8 +123,8 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Opens the folder the names of `way` lead to below `top`, each step without
 // following a link; -1 (errno set) when one is gone or no folder.
 int OpenWay(int top, std::span<const std::string> way) {
-  int at = ::openat(top, ".", kFolderFlags);
-  for (std::size_t i = 0; i < way.size() && at >= 0; ++i) {
+  int at = ::openat(top, way.empty() ? "." : way[0].c_str(), kFolderFlags);
+  for (std::size_t i = 1; i < way.size() && at >= 0; ++i) {
     const int next = ::openat(at, way[i].c_str(), kFolderFlags);
     const int code = errno;
     ::close(at);
@@ -171,6 +173,13 @@ struct HeldFolders::Cache {
     if (open.size() >= kMostHeld) open.clear();
     open[key] = folder;
   }
+  // A file took its place in the folder `key` names: that folder and those
+  // above it are not empty, and are not tried for removal.
+  void Filled(const std::string& key) {
+    std::erase_if(made, [&key](const Made& folder) {
+      return key.starts_with(folder.key) && (key.size() == folder.key.size() || key[folder.key.size()] == '/');
+    });
+  }
 };
 
 HeldFolders::HeldFolders() : cache_(std::make_unique<Cache>()) {}
@@ -198,6 +207,7 @@ struct AtomicFileWriter::State {
   Held folder;                       // the target's folder
   std::vector<std::size_t> madeIn;   // depths on `way` whose folder took a new folder's name
   std::unique_ptr<HeldFolders> own;  // BeginBelow's without HeldFolders: its folders made are taken back
+  HeldFolders::Cache* held = nullptr;  // the folders BeginBelow went through
   bool missingFolders = false;       // CheckBelow: a folder on the way would be made
   std::string name;                  // the target's name in its folder
   std::string temp;                  // the temporary file's name there; empty while none was made
@@ -275,6 +285,7 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
                             bool checkOnly, HeldFolders::Cache* held) {
   if (parts.empty()) return Blocked(WriteObstacle::kFolder, EISDIR);
   state.below = true;
+  if (!checkOnly) state.held = held;
   // keys[d]: the folder d names below the top, as `held` knows it.
   std::vector<std::string> keys {posix::ToNativePath(folder)};
   for (const std::u16string& part : parts.first(parts.size() - 1)) {
@@ -306,8 +317,10 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
   for (std::size_t depth = 1; depth < keys.size(); ++depth) {
     if (held->madeKeys.contains(keys[depth])) state.madeIn.push_back(depth - 1);
   }
+  bool madeNow = false;  // the target's folder was made here: it holds no leftovers
   for (std::size_t depth = start; depth < state.way.size(); ++depth) {
     const char* name = state.way[depth].c_str();
+    madeNow = false;
     int next = ::openat(at->fd, name, kFolderFlags);
     if (next < 0 && errno == ENOENT) {
       // The rest of the way would be made; whether it can be is the folder's to tell.
@@ -321,6 +334,7 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
           {top, std::vector<std::string>(state.way.begin(), state.way.begin() + static_cast<std::ptrdiff_t>(depth) + 1),
            keys[depth + 1]});
       held->madeKeys.insert(keys[depth + 1]);
+      madeNow = true;
       next = ::openat(at->fd, name, kFolderFlags);
     }
     if (next < 0) {
@@ -335,7 +349,7 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
   }
   state.folder = at;
   state.name = text::Utf16ToUtf8KeepingBytes(parts.back());
-  if (!checkOnly && held->cleaned.insert(keys.back()).second) RemoveLeftovers(at->fd);
+  if (!checkOnly && held->cleaned.insert(keys.back()).second && !madeNow) RemoveLeftovers(at->fd);
   return true;
 }
 
@@ -408,50 +422,160 @@ bool AtomicFileWriter::Replace() {
   }
   state.temp.clear();
   // The folders made on the way hold the file now.
-  if (state.own) state.own->cache_->made.clear();
+  if (state.held != nullptr) state.held->Filled(KeyOf(state.topKey, state.way));
   return true;
 }
 
 bool AtomicFileWriter::FolderInPlace(std::vector<std::pair<const void*, bool>>& confirmed) noexcept {
   if (!state_ || !state_->top) return true;
   const State& state = *state_;
-  const auto known = std::find_if(confirmed.begin(), confirmed.end(),
-                                  [&state](const auto& folder) { return folder.first == state.folder.get(); });
-  bool inPlace = known != confirmed.end() && known->second;
-  if (known == confirmed.end()) {
-    // Held since the walk, the folder may have been moved meanwhile, or the
-    // top folder itself: it is written into only where a walk from the top
-    // folder's path, following no link below it, still leads.
+  // Each folder (and each top folder) is asked about once per batch.
+  const auto known = [&confirmed](const void* folder) -> const bool* {
+    const auto at = std::find_if(confirmed.begin(), confirmed.end(), [folder](const auto& seen) { return seen.first == folder; });
+    return at == confirmed.end() ? nullptr : &at->second;
+  };
+  if (const bool* inPlace = known(state.folder.get())) return *inPlace || Blocked(WriteObstacle::kFolderMoved, ENOENT);
+  // Held since the walk, the folder may have been moved meanwhile, or the
+  // top folder itself: it is written into only where a walk from the top
+  // folder's path, following no link below it, still leads.
+  const bool* topInPlace = known(state.top.get());
+  if (topInPlace == nullptr) {
     const int top = ::open(state.topKey.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int walked = top < 0 ? -1 : OpenWay(top, state.way);
-    inPlace = walked >= 0 && SameFile(top, state.top->fd) && SameFile(walked, state.Folder());
-    if (walked >= 0) ::close(walked);
+    confirmed.emplace_back(state.top.get(), top >= 0 && SameFile(top, state.top->fd));
     if (top >= 0) ::close(top);
-    confirmed.emplace_back(state.folder.get(), inPlace);
+    topInPlace = &confirmed.back().second;
   }
+  bool inPlace = *topInPlace;
+  if (inPlace && !state.way.empty()) {
+    const int walked = OpenWay(state.top->fd, state.way);
+    inPlace = walked >= 0 && SameFile(walked, state.Folder());
+    if (walked >= 0) ::close(walked);
+  }
+  confirmed.emplace_back(state.folder.get(), inPlace);
   return inPlace || Blocked(WriteObstacle::kFolderMoved, ENOENT);
 }
 
-void AtomicFileWriter::FlushFolders(std::vector<std::string>& flushed) noexcept {
-  if (!state_ || state_->through) return;
-  const State& state = *state_;
-  const auto first = [&flushed](const std::string& key) {
-    if (std::find(flushed.begin(), flushed.end(), key) != flushed.end()) return false;
-    flushed.push_back(key);
-    return true;
+// A folder waiting for its flush is found again from its top folder along
+// its way when flushed, not held open meanwhile: a run may leave many
+// folders waiting.
+struct FolderFlushes::Folders {
+  struct Folder {
+    Held top;
+    std::vector<std::string> way;
+    Held held;       // a folder written into through a path of its own (Begin), held instead
+    dev_t device = 0;  // the folder written into, when noted; 0 for a folder above a made one
+    ino_t inode = 0;
+    std::vector<std::size_t> above;  // the folders above made ones on the writes' way, flushed with this one
+    std::uint64_t round = 0;          // flushes done
+    bool waiting = false;
+
+    void FlushNow() const noexcept {
+      ++flushCount;
+      if (held) {
+        (void)::fsync(held->fd);
+        return;
+      }
+      const int fd = OpenWay(top->fd, way);
+      struct stat info {};
+      const bool found = fd >= 0 && (device == 0 || (::fstat(fd, &info) == 0 && info.st_dev == device &&
+                                                     info.st_ino == inode));
+      // A folder moved since the write is no longer where its way leads:
+      // everything is synced in its place.
+      if (found) (void)::fsync(fd);
+      else ::sync();
+      if (fd >= 0) ::close(fd);
+    }
   };
-  // The rename is durable only once the folder's entry is on disk too, and a
-  // made folder only once its own name is; a folder that cannot be synced
-  // (some file systems refuse) does not fail the write.
-  const std::span<const std::string> way = state.way;
-  if (first(state.top ? KeyOf(state.topKey, way) : std::to_string(state.Folder()))) (void)::fsync(state.Folder());
-  for (const std::size_t depth : state.madeIn) {
-    if (!first(KeyOf(state.topKey, way.first(depth)))) continue;
-    const int parent = OpenWay(state.top->fd, way.first(depth));
-    if (parent < 0) continue;
-    (void)::fsync(parent);
-    ::close(parent);
+  std::vector<Folder> list;
+  std::unordered_map<std::string, std::size_t> ids;  // by the folder's key in HeldFolders
+
+  // The folder of `key`, made waiting; `way` leads to it from `top`.
+  std::size_t Waiting(const std::string& key, const Held& top, std::span<const std::string> way) {
+    const auto [at, added] = ids.try_emplace(key, list.size());
+    if (added) list.emplace_back();
+    Folder& folder = list[at->second];
+    if (!folder.waiting) {
+      folder.waiting = true;
+      folder.top = top;
+      folder.way.assign(way.begin(), way.end());
+    }
+    return at->second;
   }
+
+  void FlushEach(const std::vector<std::size_t>& chosen, WorkPool& pool, unsigned threads) {
+    pool.Spread(chosen.size(), std::max(threads, kFewestFlushThreads),
+                [&](std::size_t i) { list[chosen[i]].FlushNow(); });
+    for (const std::size_t id : chosen) {
+      Folder& folder = list[id];
+      folder.waiting = false;
+      ++folder.round;
+      folder.above.clear();
+      folder.held.reset();
+      folder.device = 0;  // the next write finds it again: it may have been made anew
+      folder.inode = 0;
+    }
+  }
+
+  static inline std::atomic<std::uint64_t> flushCount {0};
+};
+
+FolderFlushes::FolderFlushes() : folders_(std::make_unique<Folders>()) {}
+
+FolderFlushes::~FolderFlushes() = default;
+
+bool FolderFlushes::Done(const Ticket& ticket) const noexcept {
+  return ticket.round == 0 || folders_->list[ticket.folder].round >= ticket.round;
+}
+
+void FolderFlushes::Flush(std::span<const Ticket> tickets, WorkPool& pool, unsigned threads) {
+  std::vector<std::size_t> chosen;
+  std::vector<bool> taken(folders_->list.size(), false);
+  const auto take = [&](std::size_t id) {
+    if (taken[id] || !folders_->list[id].waiting) return;
+    taken[id] = true;
+    chosen.push_back(id);
+  };
+  for (const Ticket& ticket : tickets) {
+    if (Done(ticket)) continue;
+    take(ticket.folder);
+    for (const std::size_t id : folders_->list[ticket.folder].above) take(id);
+  }
+  folders_->FlushEach(chosen, pool, threads);
+}
+
+void FolderFlushes::FlushAll(WorkPool& pool, unsigned threads) {
+  std::vector<std::size_t> chosen;
+  for (std::size_t id = 0; id < folders_->list.size(); ++id) {
+    if (folders_->list[id].waiting) chosen.push_back(id);
+  }
+  folders_->FlushEach(chosen, pool, threads);
+}
+
+std::uint64_t FolderFlushCount() noexcept { return FolderFlushes::Folders::flushCount.load(); }
+
+FolderFlushes::Ticket AtomicFileWriter::NoteFolders(FolderFlushes::Folders& folders) noexcept {
+  if (!state_ || state_->through) return {};
+  const State& state = *state_;
+  // The rename is durable only once the folder's entry is on disk too, and a
+  // made folder only once its own name is.
+  if (!state.top) {
+    const std::size_t id = folders.Waiting("#" + std::to_string(state.Folder()), nullptr, {});
+    folders.list[id].held = state.folder;
+    return {id, folders.list[id].round + 1};
+  }
+  const std::span<const std::string> way = state.way;
+  const std::size_t id = folders.Waiting(KeyOf(state.topKey, way), state.top, way);
+  struct stat info {};
+  if (folders.list[id].device == 0 && ::fstat(state.Folder(), &info) == 0) {
+    folders.list[id].device = info.st_dev;
+    folders.list[id].inode = info.st_ino;
+  }
+  for (const std::size_t depth : state.madeIn) {
+    const std::size_t above = folders.Waiting(KeyOf(state.topKey, way.first(depth)), state.top, way.first(depth));
+    std::vector<std::size_t>& aboveList = folders.list[id].above;
+    if (std::find(aboveList.begin(), aboveList.end(), above) == aboveList.end()) aboveList.push_back(above);
+  }
+  return {id, folders.list[id].round + 1};
 }
 
 void AtomicFileWriter::Discard() noexcept { state_.reset(); }

@@ -446,7 +446,22 @@ bool AtomicFileWriter::Replace() {
 }
 
 // The file system journals a folder's names itself; a folder is not flushed.
-void AtomicFileWriter::FlushFolders(std::vector<std::string>&) noexcept {}
+// Windows offers no flush of a folder: none waits for one.
+struct FolderFlushes::Folders {};
+
+FolderFlushes::FolderFlushes() : folders_(std::make_unique<Folders>()) {}
+
+FolderFlushes::~FolderFlushes() = default;
+
+bool FolderFlushes::Done(const Ticket&) const noexcept { return true; }
+
+void FolderFlushes::Flush(std::span<const Ticket>, WorkPool&, unsigned) {}
+
+void FolderFlushes::FlushAll(WorkPool&, unsigned) {}
+
+std::uint64_t FolderFlushCount() noexcept { return 0; }
+
+FolderFlushes::Ticket AtomicFileWriter::NoteFolders(FolderFlushes::Folders&) noexcept { return {}; }
 
 // The held folders cannot be renamed or deleted while the write is open.
 bool AtomicFileWriter::FolderInPlace(std::vector<std::pair<const void*, bool>>&) noexcept { return true; }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/file_write.h"
+#include "platform/work_spread.h"
 #include "support/temp_dir.h"
 #include "text/utf.h"
 
@@ -188,6 +189,44 @@ TEST(AtomicFileWriterPosix, TemporaryNameIsShortAndNeverAListedName) {
   EXPECT_NE(names[0].find('='), std::string::npos) << names[0];
   ASSERT_TRUE(writer.Commit());
   EXPECT_TRUE(fs::is_regular_file(dir.Path() / longName));
+}
+
+// Batches that go round the same folders leave them to one flush each,
+// when asked, and a write is told durable only once its folder is flushed.
+TEST(FolderFlushes, EachFolderOnceAcrossBatches) {
+  test::TempDir dir;
+  dir.MakeFolder("top");
+  HeldFolders held;
+  WorkPool pool;
+  FolderFlushes later;
+  const std::uint64_t before = FolderFlushCount();
+  std::vector<FolderFlushes::Ticket> tickets;
+  for (int batch = 0; batch < 3; ++batch) {
+    std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+    std::vector<AtomicFileWriter*> pointers;
+    for (const char16_t* folder : {u"a", u"b", u"c"}) {
+      const std::vector<std::u16string> way = {folder, u"f" + std::u16string(1, static_cast<char16_t>(u'0' + batch))};
+      writers.push_back(std::make_unique<AtomicFileWriter>());
+      ASSERT_TRUE(writers.back()->BeginBelow(dir.Join("top"), way, held));
+      ASSERT_TRUE(writers.back()->Append(Bytes("x")));
+      pointers.push_back(writers.back().get());
+    }
+    const AtomicFileWriter::Committed committed = AtomicFileWriter::CommitTogether(pointers, pool, 2, nullptr, &later);
+    EXPECT_EQ(committed.each, std::vector<bool>(3, true));
+    for (const FolderFlushes::Ticket& ticket : committed.tickets) EXPECT_FALSE(later.Done(ticket));
+    tickets.insert(tickets.end(), committed.tickets.begin(), committed.tickets.end());
+    held.RemoveEmptyMadeFolders();
+  }
+  EXPECT_EQ(FolderFlushCount() - before, 0u) << "nothing flushed before it is asked for";
+  later.Flush(std::span<const FolderFlushes::Ticket>(tickets).first(1), pool, 2);
+  EXPECT_EQ(FolderFlushCount() - before, 2u) << "\"a\" and \"top\", which took its name";
+  EXPECT_TRUE(later.Done(tickets[0]));
+  EXPECT_TRUE(later.Done(tickets[3])) << "every write into \"a\" so far";
+  EXPECT_FALSE(later.Done(tickets[1]));
+  later.FlushAll(pool, 2);
+  EXPECT_EQ(FolderFlushCount() - before, 4u);
+  for (const FolderFlushes::Ticket& ticket : tickets) EXPECT_TRUE(later.Done(ticket));
+  EXPECT_EQ(dir.Read("top/c/f2"), "x");
 }
 
 }  // namespace

@@ -29,25 +29,29 @@ std::set<std::string> Tree(const fs::path& root) {
   return names;
 }
 
-TEST(SpreadWork, EveryPieceOnceWhateverTheThreads) {
+// One pool serves every step, whatever each asks for.
+TEST(WorkPool, EveryPieceOnceWhateverTheThreads) {
   struct Row {
     std::size_t count;
     unsigned threads;
   };
-  const Row rows[] = {{0, 1}, {0, 4}, {1, 1}, {1, 8}, {7, 1}, {7, 2}, {7, 7}, {100, 3}, {3, 100}};
+  const Row rows[] = {{0, 1}, {0, 4}, {1, 1}, {1, 8}, {7, 1}, {7, 2}, {7, 7}, {100, 3}, {3, 100}, {100, 3}};
+  WorkPool pool;
   for (const Row& row : rows) {
     std::vector<std::atomic<int>> done(row.count);
-    SpreadWork(row.count, row.threads, [&](std::size_t i) { ++done[i]; });
+    pool.Spread(row.count, row.threads, [&](std::size_t i) { ++done[i]; });
     for (std::size_t i = 0; i < row.count; ++i) {
       EXPECT_EQ(done[i].load(), 1) << row.count << " pieces on " << row.threads << " threads, piece " << i;
     }
   }
+  EXPECT_EQ(pool.Threads(), 7u) << "as many threads as the widest step, each made once";
 }
 
-TEST(SpreadWork, AFailureComesBackToTheCaller) {
-  for (const unsigned threads : {1u, 3u}) {
+TEST(WorkPool, AFailureComesBackToTheCaller) {
+  WorkPool pool;
+  for (const unsigned threads : {1u, 3u, 3u}) {
     std::atomic<int> started {0};
-    EXPECT_THROW(SpreadWork(50, threads,
+    EXPECT_THROW(pool.Spread(50, threads,
                             [&](std::size_t i) {
                               ++started;
                               if (i == 2) throw std::runtime_error("piece 2");
@@ -81,8 +85,9 @@ TEST(CommitTogether, EachWriterOnItsOwn) {
   }
   writers[1].reset();  // given up: its temporary file goes, its folder waits
   AtomicFileWriter never;  // never begun: cannot commit
+  WorkPool pool;
   const std::vector<AtomicFileWriter*> batch = {writers[0].get(), &never, writers[2].get(), writers[3].get()};
-  const AtomicFileWriter::Committed committed = AtomicFileWriter::CommitTogether(batch, 2);
+  const AtomicFileWriter::Committed committed = AtomicFileWriter::CommitTogether(batch, pool, 2);
   EXPECT_EQ(committed.each, (std::vector<bool> {true, false, true, true}));
   EXPECT_FALSE(committed.givenUp);
   held.RemoveEmptyMadeFolders();
@@ -117,7 +122,8 @@ TEST(CommitTogether, GivenUpBeforeTheFirstReplacement) {
     batch.push_back(writers.back().get());
   }
   const std::atomic<bool> interrupted {true};
-  const AtomicFileWriter::Committed committed = AtomicFileWriter::CommitTogether(batch, 2, &interrupted);
+  WorkPool pool;
+  const AtomicFileWriter::Committed committed = AtomicFileWriter::CommitTogether(batch, pool, 2, &interrupted);
   EXPECT_TRUE(committed.givenUp);
   EXPECT_EQ(committed.each, (std::vector<bool> {false, false}));
   held.RemoveEmptyMadeFolders();

@@ -282,5 +282,48 @@ TEST(EntryRepairModes, ReadOnlyAndUnreadableFilesAreReplaced) {
   }
 }
 
+// A list that goes round the folders costs the folder flushes of one that goes
+// folder by folder: each folder is flushed about once per run, not once per
+// batch that wrote into it, and no result is handed on before a flush.
+TEST(EntryRepairBatch, FolderFlushesDoNotDependOnTheListsOrder) {
+  constexpr std::size_t kFolders = 15;
+  constexpr std::size_t kFiles = 300;  // more than two batches
+  for (const bool roundRobin : {true, false}) {
+    RepairLayout layout;
+    for (std::size_t i = 0; i < kFiles; ++i) {
+      const std::size_t folder = roundRobin ? i % kFolders : i / (kFiles / kFolders);
+      const std::string path = "d" + std::to_string(folder) + "/f" + std::to_string(i);
+      layout.Source(path, "file " + std::to_string(i));
+      layout.list.entries.push_back({text::Utf8ToUtf16("d" + std::to_string(folder) + "\\f" + std::to_string(i)),
+                                     verify::ExpectedDigest(Bytes("file " + std::to_string(i)))});
+    }
+    layout.dir.MakeFolder("game");
+    pack::PackArchive unused;
+    EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), false);
+    repairer.SetThreads(2);
+    const std::uint64_t before = platform::FolderFlushCount();
+    std::vector<std::size_t> order;
+    std::uint64_t flushesAtFirstResult = 0;
+    const EntryRepairer::ResultSink sink = [&](std::size_t index, RepairResult&& result, bool) {
+      EXPECT_EQ(result.outcome, RepairOutcome::kRepaired) << index;
+      if (order.empty()) flushesAtFirstResult = platform::FolderFlushCount() - before;
+      order.push_back(index);
+    };
+    for (std::size_t i = 0; i < kFiles; ++i) {
+      repairer.Add(i, verify::VerifyListEntry(layout.list, layout.Base(), i, layout.hasher, nullptr), sink, nullptr);
+    }
+    repairer.Finish(sink, nullptr);
+    const std::uint64_t flushes = platform::FolderFlushCount() - before;
+    // Each folder once, and "game" once for each of the three batches that
+    // made folders in it (going round them, 45 folder flushes and more).
+    EXPECT_LE(flushes, kFolders + 3) << (roundRobin ? "round robin" : "folder by folder");
+    EXPECT_GE(flushesAtFirstResult, 1u) << "a result handed on before its folder was flushed";
+    ASSERT_EQ(order.size(), kFiles);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_EQ(layout.dir.Read("game/d3/f" + std::to_string(roundRobin ? 3 : 60)),
+              "file " + std::to_string(roundRobin ? 3 : 60));
+  }
+}
+
 }  // namespace
 }  // namespace orvex::repair::test
