@@ -41,6 +41,10 @@ struct FileIdentity {
 // Whether two identities are of one file; an identity with neither a stable
 // ID nor a resolved path equals none.
 [[nodiscard]] bool operator==(const FileIdentity& a, const FileIdentity& b);
+// A hash that agrees with ==, for sets of identities.
+struct FileIdentityHash {
+  [[nodiscard]] std::size_t operator()(const FileIdentity& identity) const;
+};
 
 // False when nothing exists at the path (or it cannot be queried).
 [[nodiscard]] bool GetFileIdentity(const std::u16string& path, FileIdentity& identity);

@@ -10,6 +10,7 @@
 
 #include "crypto/sha256.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "platform/work_spread.h"
 #include "repair/test_seam.h"
 #include "text/path_text.h"
@@ -170,6 +171,11 @@ void EntryRepairer::Queue(std::size_t index, verify::FileResult verified, bool a
     const std::vector<std::u16string> parts = NormalizedParts(list_.entries[index].relativePath);
     if (parts.empty() || !places_.Find(parts, job.place)) {
       job.result.outcome = RepairOutcome::kLeavesFolder;
+      job.ended = true;
+    } else if (platform::IsShortNameOfAnother(text::JoinToFolder(baseFolder_, JoinedParts(parts)))) {
+      // The system would take the name for that other file and replace it.
+      job.result.outcome = RepairOutcome::kCannotWrite;
+      job.result.reason = "the name is another file's short name";
       job.ended = true;
     } else {
       job.relativePath = JoinedParts(parts);

@@ -141,12 +141,7 @@ class EntryRepairer {
   std::size_t copies_ = 0;                 // jobs in `queue_` with a copy to make
   std::size_t batchFiles_;                 // a batch ends at this many copies
   std::unordered_set<std::u16string> pending_;   // the paths of those jobs, in comparison form
-  struct IdentityHash {
-    std::size_t operator()(const platform::FileIdentity& identity) const noexcept {
-      return std::hash<std::uint64_t>()(identity.index * 31 + identity.volume);
-    }
-  };
-  std::unordered_set<platform::FileIdentity, IdentityHash> written_;  // the files this repairer wrote
+  std::unordered_set<platform::FileIdentity, platform::FileIdentityHash> written_;  // the files this repairer wrote
   platform::WorkPool pool_;  // the copies' and flushes' threads, for the whole run
   platform::FolderFlushes flushes_;
   // A real run's folders, numbered: each entry's (kNoFolder for one that

@@ -28,12 +28,12 @@ class ThreadedRunTest : public WindowTest {
  protected:
   void SetUp() override { folder.Write("Orvex_config_u.txt", "[default]\r\nHashThreads=3\r\n"); }
 
-  // A file no hashing thread holds open: the program reads with others
-  // allowed to read only, so opening for writing fails while one does.
+  // A file no hashing thread holds open: an open that shares nothing fails
+  // while any other handle to the file is open.
   bool NobodyReads(const std::string& name) const {
     const std::u16string path = folder.Join(name);
-    HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;

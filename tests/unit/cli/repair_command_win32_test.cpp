@@ -8,6 +8,7 @@
 
 #include "cli/cli_run.h"
 #include "support/temp_dir.h"
+#include "text/utf.h"
 #include "verify/digest_oracle.h"
 
 namespace orvex::cli {
@@ -36,6 +37,29 @@ TEST(RepairCommandWin32, TargetHeldOpenWithoutSharingIsKept) {
   std::size_t entries = 0;
   for (const auto& item : fs::recursive_directory_iterator(dir.Path() / "game")) entries += item.is_regular_file();
   EXPECT_EQ(entries, 2u);  // the list and the kept file
+}
+
+// A listed name that is only another file's short name: that file is neither
+// read as the entry nor replaced by it.
+TEST(RepairCommandWin32, AnotherFilesShortNameIsNotWrittenThrough) {
+  test::TempDir dir;
+  const std::u16string other = dir.Write("game/database_backup.pak", "the player's backup");
+  wchar_t shortPath[MAX_PATH] {};
+  const DWORD length = GetShortPathNameW(reinterpret_cast<const wchar_t*>(other.c_str()), shortPath, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  const std::string shortName = fs::path(std::wstring(shortPath, length)).filename().string();
+  if (shortName == "database_backup.pak") GTEST_SKIP() << "this volume makes no short names";
+  const std::string content = "the listed content";
+  dir.Write("source/" + shortName, content);
+  const std::string digest = text::Utf16ToUtf8(verify::ExpectedDigest({content.begin(), content.end()}));
+  const std::u16string list = dir.Write("game/list.txt", shortName + "=" + digest + "\r\n");
+  const test::CliRun run =
+      test::RunCli({"repair", text::Utf16ToUtf8(list), "--from", text::Utf16ToUtf8(dir.Join("source"))});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out.rfind("[NOT REPAIRED] " + shortName + "\n  cannot write: the name is another file's short name\n", 0),
+            0u)
+      << run.out;
+  EXPECT_EQ(dir.Read("game/database_backup.pak"), "the player's backup");
 }
 
 // Two entries naming one file in another letter case: written once, repaired

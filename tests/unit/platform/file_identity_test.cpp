@@ -33,10 +33,14 @@ TEST(FileIdentityTest, IdsCountOnlyWhereTheFileSystemVouchesForThem) {
       {"no resolved path to compare", Unstable(0, u""), Unstable(0, u""), false},
       {"a stable ID beside an unstable one", Stable(7, 42), Unstable(42, u"/g/a.pak"), false},
   };
+  const FileIdentityHash hash;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.a == c.b, c.same);
     EXPECT_EQ(c.b == c.a, c.same);
+    if (c.same) {
+      EXPECT_EQ(hash(c.a), hash(c.b)) << "equal identities hash alike";
+    }
   }
 }
 
