@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/dialogs.h"
+#include "support/test_strings.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"
 
@@ -52,7 +53,7 @@ std::wstring SettingsText(const std::wstring& fileList, const std::wstring& font
          L"\r\n\r\nTo change settings, edit the INI files directly.";
 }
 
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+using orvex::test::Wide;
 
 TEST_F(WindowTest, SettingsBoxShowsTheSettingsInForce) {
   StartWindow();

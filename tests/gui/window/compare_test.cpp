@@ -13,13 +13,14 @@
 #include "report/report_read.h"
 #include "support/dialogs.h"
 #include "support/large_file.h"
+#include "support/test_strings.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"
 
 namespace orvex::gui_test {
 namespace {
 
-constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbcDigest;
 constexpr const wchar_t* kNothing = L"[Compare] No previous results to compare.\r\n";
 
 class CompareTest : public WindowTest {

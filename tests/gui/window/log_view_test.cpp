@@ -12,6 +12,7 @@
 
 #include "app/log/result_records.h"
 #include "support/dialogs.h"
+#include "support/test_strings.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"
 
@@ -19,7 +20,7 @@ namespace orvex::gui_test {
 namespace {
 
 // Published SHA-256 of "abc".
-constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbcDigest;
 
 std::vector<std::wstring> SplitLines(const std::wstring& text) {
   std::vector<std::wstring> lines;

@@ -10,12 +10,13 @@
 #include "platform/file_stamp.h"
 #include "quick/test_seam.h"
 #include "support/dialogs.h"
+#include "support/test_strings.h"
 #include "window/window_fixture.h"
 
 namespace orvex::gui_test {
 namespace {
 
-constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbcDigest;
 constexpr UINT kStart = 201;
 constexpr UINT kQuickCheck = 245;
 

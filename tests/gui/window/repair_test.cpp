@@ -17,6 +17,7 @@
 #include "support/dialogs.h"
 #include "support/file_holder.h"
 #include "support/large_file.h"
+#include "support/test_strings.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"
 
@@ -24,7 +25,7 @@ namespace orvex::gui_test {
 namespace {
 
 // Published SHA-256 value.
-constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbcDigest;
 constexpr UINT kRepairCommand = 244;
 constexpr int kToolsMenu = 3;
 constexpr wchar_t kChooseFolder[] = L"Choose a folder...";
@@ -33,7 +34,7 @@ constexpr wchar_t kSourceQuestion[] = L"Where are the good copies of the broken 
 
 std::wstring W(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+using orvex::test::Bytes;
 
 // Every file and folder below `root`, as relative paths with "/".
 std::set<std::string> Tree(const std::filesystem::path& root) {

@@ -13,6 +13,7 @@
 #include "app/frame/taskbar_progress.h"
 #include "support/dialogs.h"
 #include "support/large_file.h"
+#include "support/test_strings.h"
 #include "window/window_fixture.h"
 
 namespace orvex::gui_test {
@@ -20,7 +21,7 @@ namespace {
 
 using app::TaskbarState;
 
-constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbcDigest;
 
 struct Call {
   bool isState = false;

@@ -11,18 +11,19 @@
 #include <utility>
 #include <vector>
 
+#include "app/runs/worker_guard.h"
 #include "support/dialogs.h"
 #include "support/large_file.h"
+#include "support/test_strings.h"
 #include "support/window_text.h"
 #include "text/utf.h"
-#include "app/runs/worker_guard.h"
 #include "verify/file_hash.h"
 #include "window/window_fixture.h"
 
 namespace orvex::gui_test {
 namespace {
 
-constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbcDigest;
 
 class ThreadedRunTest : public WindowTest {
  protected:

@@ -9,6 +9,7 @@
 
 #include "support/dialogs.h"
 #include "support/large_file.h"
+#include "support/test_strings.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"
 
@@ -16,10 +17,10 @@ namespace orvex::gui_test {
 namespace {
 
 // Published SHA-256 values.
-constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-constexpr const char* kEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+using orvex::test::kAbcDigest;
+using orvex::test::kEmptyDigest;
 
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+using orvex::test::Wide;
 
 // The output's lines (after its mark), sorted: the listing's order is the file system's.
 std::vector<std::string> SortedLines(std::string text) {

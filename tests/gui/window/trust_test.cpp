@@ -10,20 +10,21 @@
 #include <atomic>
 #include <new>
 
-#include "app/log/result_records.h"
 #include "app/frame/window_messages.h"
+#include "app/log/result_records.h"
 #include "app/runs/worker_guard.h"
 #include "support/dialogs.h"
 #include "support/large_file.h"
+#include "support/test_strings.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"
 
 namespace orvex::gui_test {
 namespace {
 
-constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbcDigest;
 
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+using orvex::test::Wide;
 
 // Workers throw std::bad_alloc before their second file.
 class FailingWorkerTest : public WindowTest {

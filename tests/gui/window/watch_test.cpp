@@ -10,19 +10,20 @@
 #include <vector>
 
 #include "support/large_file.h"
+#include "support/test_strings.h"
 #include "support/window_text.h"
 #include "window/window_fixture.h"
 
 namespace orvex::gui_test {
 namespace {
 
-constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbcDigest;
 // Looks this far apart keep the tests short (the product looks every 10
 // seconds), and still leave a test time to make several changes between two
 // looks right after one has reported.
 constexpr DWORD kTestIntervalMs = 500;
 
-std::wstring Wide(const std::u16string& text) { return std::wstring(text.begin(), text.end()); }
+using orvex::test::Wide;
 
 // The log's "[Watch]" lines after the two start lines.
 std::vector<std::wstring> WatchReports(const std::wstring& memo) {

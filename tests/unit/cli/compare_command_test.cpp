@@ -7,6 +7,7 @@
 
 #include "cli/cli_run.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -15,10 +16,10 @@ namespace {
 using test::CliRun;
 using test::RunCli;
 
-constexpr char kAbc[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbc;
 constexpr char kSummary[] = "[Result] OK: 2  /  Broken: 1  /  Not Found: 1  /  Total: 4\n";
 
-std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
+using orvex::test::Utf8;
 
 std::string After(const std::string& text, const std::string& marker) {
   const std::size_t at = text.find(marker);

@@ -10,6 +10,7 @@
 #include "pack/pack_format.h"
 #include "pack/pack_writer.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -18,9 +19,9 @@ namespace {
 using test::CliRun;
 using test::RunCli;
 
-std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
+using orvex::test::Utf8;
 
-std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+using orvex::test::Bytes;
 
 std::vector<std::uint8_t> EncryptedPack(const std::u16string& password,
                                         const std::vector<std::pair<std::u16string, std::string>>& entries) {

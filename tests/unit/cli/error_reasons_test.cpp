@@ -8,6 +8,7 @@
 
 #include "cli/cli_run.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -15,9 +16,9 @@ namespace {
 
 using test::CliRun;
 
-constexpr char kAbc[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbc;
 
-std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
+using orvex::test::Utf8;
 
 TEST(ErrorReasons, EveryRefusedPathSaysWhy) {
   test::TempDir dir;

@@ -12,11 +12,12 @@
 #include "cli/cli_run.h"
 #include "support/file_holder.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 
 namespace orvex::cli {
 namespace {
 
-constexpr const char* kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbcDigest;
 
 TEST(InUseWin32, VerifyTellsWhoHoldsTheFile) {
   test::TempDir dir;

@@ -11,6 +11,7 @@
 
 #include "cli/cli_run.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -19,9 +20,9 @@ namespace {
 using test::CliRun;
 using test::RunCli;
 
-std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
+using orvex::test::Utf8;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using orvex::test::Contains;
 
 // The paths a list names, in its order.
 std::vector<std::string> ListedPaths(const std::string& list) {

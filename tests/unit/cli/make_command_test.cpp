@@ -14,6 +14,7 @@
 
 #include "cli/cli_run.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -23,15 +24,15 @@ namespace fs = std::filesystem;
 using test::CliRun;
 using test::RunCli;
 
-constexpr char kAbc[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbc;
 constexpr char kAbd[] = "a52d159f262b2c6ddb724a61840befc36eb30c88877a4030b65cbe86298449c9";
 constexpr char kEmpty[] = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 constexpr char kBom[] = "\xEF\xBB\xBF";
 constexpr char kListName[] = "game/Orvex_filelist.qpk";
 
-std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
+using orvex::test::Utf8;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using orvex::test::Contains;
 
 class MakeCommandTest : public testing::Test {
  protected:

@@ -12,12 +12,13 @@
 #include "cli/cli_run.h"
 #include "cli/progress_text.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
 namespace {
 
-std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
+using orvex::test::Utf8;
 
 // What the program wrote to the terminal: standard error, standard output
 // going to /dev/null.

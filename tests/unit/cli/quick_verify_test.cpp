@@ -22,6 +22,7 @@
 #include "quick/test_seam.h"
 #include "support/file_times.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -46,7 +47,7 @@ constexpr char kCacheVariable[] = "XDG_CACHE_HOME";
 void SetCacheVariable(const std::u16string& value) { ::setenv(kCacheVariable, text::Utf16ToUtf8(value).c_str(), 1); }
 #endif
 
-std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
+using orvex::test::Utf8;
 
 // The cases' tables reach into the fixture, so all of it is public.
 class QuickVerifyTest : public testing::Test {

@@ -14,6 +14,7 @@
 #include "pack/pack_format.h"
 #include "pack/pack_writer.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 #include "verify/digest_oracle.h"
 
@@ -24,8 +25,8 @@ namespace fs = std::filesystem;
 using test::CliRun;
 using test::RunCli;
 
-std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
-std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+using orvex::test::Utf8;
+using orvex::test::Bytes;
 std::string Digest(const std::string& content) { return Utf8(verify::ExpectedDigest(Bytes(content))); }
 
 std::set<std::string> Tree(const fs::path& root) {

@@ -14,6 +14,7 @@
 #include "cli/cli_run.h"
 #include "pack/pack_writer.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 #include "verify/digest_oracle.h"
 
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 using test::CliRun;
 using test::RunCli;
 
-std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
+using orvex::test::Utf8;
 
 // Every file below `root` with its bytes.
 std::map<std::string, std::string> Files(const fs::path& root) {

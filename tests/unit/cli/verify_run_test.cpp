@@ -16,6 +16,7 @@
 
 #include "cli/cli_run.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 #include "verify/digest_oracle.h"
 
@@ -27,15 +28,15 @@ using Json = nlohmann::json;
 using test::CliRun;
 using test::RunCli;
 
-constexpr char kAbc[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbc;
 
-std::string Utf8(const std::u16string& s) { return text::Utf16ToUtf8(s); }
+using orvex::test::Utf8;
 
 std::string Digest(const std::vector<std::uint8_t>& bytes, std::size_t limit = 0) {
   return Utf8(verify::ExpectedDigest(bytes, limit));
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using orvex::test::Contains;
 
 // A list of every kind of entry over enough files that the run's results wrap
 // around its hand-over slots several times, with files of more than one chunk.

@@ -18,6 +18,7 @@
 
 #include "cli/cli_run.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::cli {
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 using test::CliRun;
 using test::RunCli;
 
-constexpr char kAbc[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::kAbc;
 
 bool IsFifo(const fs::path& path) { return fs::is_fifo(fs::symlink_status(path)); }
 

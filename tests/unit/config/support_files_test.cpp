@@ -14,6 +14,7 @@
 #include "pack/pack_format.h"
 #include "pack/pack_writer.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::config {
@@ -21,7 +22,7 @@ namespace {
 
 using Kind = SupportFileOrigin::Kind;
 
-std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+using orvex::test::Bytes;
 
 struct PackEntry {
   std::u16string name;

@@ -8,11 +8,12 @@
 
 #include "config/text_file.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 
 namespace orvex::config {
 namespace {
 
-std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+using orvex::test::Bytes;
 
 struct DecodeCase {
   const char* name;

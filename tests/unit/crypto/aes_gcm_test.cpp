@@ -27,7 +27,7 @@ struct GcmVector {
   const char* tag;
 };
 
-const GcmVector kVectors[] = {
+const GcmVector kGcmVectors[] = {
     {"test case 13: empty text, no AAD", "0000000000000000000000000000000000000000000000000000000000000000",
      "000000000000000000000000", "", "", "", "530f8afbc74536b9a963b4f1c4cb738b"},
     {"test case 14: one zero block, no AAD", "0000000000000000000000000000000000000000000000000000000000000000",
@@ -52,7 +52,7 @@ const GcmVector kVectors[] = {
 };
 
 TEST(AesGcm, KnownAnswersEncrypt) {
-  for (const GcmVector& v : kVectors) {
+  for (const GcmVector& v : kGcmVectors) {
     const auto key = ArrayFromHex<AesKey>(v.key);
     const auto nonce = ArrayFromHex<GcmNonce>(v.nonce);
     std::vector<std::uint8_t> cipher(5, 0x55);
@@ -65,7 +65,7 @@ TEST(AesGcm, KnownAnswersEncrypt) {
 }
 
 TEST(AesGcm, KnownAnswersDecrypt) {
-  for (const GcmVector& v : kVectors) {
+  for (const GcmVector& v : kGcmVectors) {
     const auto key = ArrayFromHex<AesKey>(v.key);
     const auto nonce = ArrayFromHex<GcmNonce>(v.nonce);
     const auto tag = ArrayFromHex<GcmTag>(v.tag);
@@ -101,7 +101,7 @@ const Tampering kTamperings[] = {
 
 TEST(AesGcm, TamperingFailsWithEmptyOutput) {
   for (const Tampering& t : kTamperings) {
-    const GcmVector& v = kVectors[t.vector];
+    const GcmVector& v = kGcmVectors[t.vector];
     auto aad = FromHex(v.aad);
     auto cipher = FromHex(v.cipher);
     auto nonce = ArrayFromHex<GcmNonce>(v.nonce);
@@ -114,7 +114,7 @@ TEST(AesGcm, TamperingFailsWithEmptyOutput) {
 }
 
 TEST(AesGcm, WrongKeyFailsWithEmptyOutput) {
-  const GcmVector& v = kVectors[3];
+  const GcmVector& v = kGcmVectors[3];
   auto key = ArrayFromHex<AesKey>(v.key);
   key[31] ^= 0x01;
   std::vector<std::uint8_t> plain(64, 0x55);
@@ -124,8 +124,8 @@ TEST(AesGcm, WrongKeyFailsWithEmptyOutput) {
 }
 
 TEST(AesGcm, RoundTripsALargeTextWithAad) {
-  const auto key = ArrayFromHex<AesKey>(kVectors[3].key);
-  const auto nonce = ArrayFromHex<GcmNonce>(kVectors[3].nonce);
+  const auto key = ArrayFromHex<AesKey>(kGcmVectors[3].key);
+  const auto nonce = ArrayFromHex<GcmNonce>(kGcmVectors[3].nonce);
   const auto source = orvex::test::PatternBytes((1u << 20) + 3, 9);
   const auto aad = orvex::test::PatternBytes(100, 4);
   std::vector<std::uint8_t> cipher;
@@ -147,7 +147,7 @@ TEST(CipherThreads, EveryThreadGetsItsOwnProviders) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&failures] {
-      const GcmVector& v = kVectors[3];
+      const GcmVector& v = kGcmVectors[3];
       for (int round = 0; round < 25; ++round) {
         std::vector<std::uint8_t> cipher;
         GcmTag tag {};

@@ -21,7 +21,7 @@
 namespace orvex::pack {
 namespace {
 
-constexpr char16_t kPassword[] = u"known answer";
+constexpr char16_t kKnownAnswerPassword[] = u"known answer";
 
 TEST(PackKnownAnswerTest, IterationCountIs500000) { EXPECT_EQ(kPbkdf2Iterations, 500000u); }
 
@@ -30,7 +30,7 @@ TEST(PackKnownAnswerTest, IterationCountIs500000) { EXPECT_EQ(kPbkdf2Iterations,
 TEST(PackKnownAnswerTest, KeysDerivedWith500000Iterations) {
   const Salt salt = crypto::test::ArrayFromHex<Salt>("e3379de62741aba4a69c3afbfb2fa5f7");
   PackKeys keys;
-  ASSERT_TRUE(DerivePackKeys(kPassword, salt, keys));
+  ASSERT_TRUE(DerivePackKeys(kKnownAnswerPassword, salt, keys));
   EXPECT_EQ(crypto::test::ToHex(keys.encryptionKey),
             "93b782eb075091e235b2fb8dc1ed3be078d82b53ce6967e92c745b03a936e62a");
   EXPECT_EQ(crypto::test::ToHex(keys.macKey), "bac504c1d3d5fc3b6f65cf0b60c0d812aa0cdb50e31923c6181f37fafc713299");
@@ -44,7 +44,7 @@ TEST(PackKnownAnswerTest, PacksMadeByQpkOpenAndRead) {
   const Case cases[] = {{"known-answer-v2.qpk", 2}, {"known-answer-v3.qpk", 3}};
   for (const Case& c : cases) {
     PackArchive archive;
-    ASSERT_TRUE(archive.Open(text::Utf8ToUtf16(std::string(ORVEX_PACK_TEST_DATA "/") + c.file), kPassword))
+    ASSERT_TRUE(archive.Open(text::Utf8ToUtf16(std::string(ORVEX_PACK_TEST_DATA "/") + c.file), kKnownAnswerPassword))
         << c.file;
     EXPECT_EQ(archive.Version(), c.version) << c.file;
     std::vector<std::uint8_t> content;

@@ -21,6 +21,7 @@
 #include "platform/file_write.h"
 #include "platform/work_spread.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::platform {
@@ -28,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+using orvex::test::Bytes;
 
 // A FIFO's read end, opened before the write and without waiting, so the
 // writer never blocks and a writer that replaced the FIFO cannot hang the test.

@@ -35,17 +35,17 @@ TEST(EntryRepairLinks, LinksLeadingOutAreRefused) {
   layout.dir.Write("outside/file.pak", "old");
   fs::create_symlink(layout.dir.Path() / "outside" / "file.pak", layout.dir.Path() / "game" / "file.pak");
   const std::u16string digest = verify::ExpectedDigest(Bytes(content));
-  struct Case {
+  struct LinkCase {
     std::u16string path;
     RepairOutcome outcome;
   };
-  const Case cases[] = {
+  const LinkCase cases[] = {
       {u"out\\a.pak", RepairOutcome::kLeavesFolder},
       {u"out\\new\\deep\\a.pak", RepairOutcome::kLeavesFolder},
       {u"file.pak", RepairOutcome::kLeavesFolder},
       {u"in\\a.pak", RepairOutcome::kRepaired},
   };
-  for (const Case& c : cases) {
+  for (const LinkCase& c : cases) {
     std::string sourcePath = text::Utf16ToUtf8(c.path);
     std::replace(sourcePath.begin(), sourcePath.end(), '\\', '/');
     layout.Source(sourcePath, content);

@@ -9,12 +9,13 @@
 
 #include "report/json_report.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::report {
 namespace {
 
-constexpr char16_t kAbc[] = u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::u16::kAbc;
 constexpr char16_t kAbd[] = u"a52d159f262b2c6ddb724a61840befc36eb30c88877a4030b65cbe86298449c9";
 
 // One file of every status, with names that need escaping.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::tools {
@@ -22,11 +23,7 @@ verify::FileResult Result(const char* path, Outcome outcome) {
   return result;
 }
 
-std::vector<std::string> Narrow(const std::vector<std::u16string>& lines) {
-  std::vector<std::string> narrow;
-  for (const std::u16string& line : lines) narrow.push_back(text::Utf16ToUtf8(line));
-  return narrow;
-}
+using orvex::test::Utf8Lines;
 
 constexpr const char* kHead = "[Compare] Comparing current results with previous run...";
 constexpr const char* kDone = "[Compare] Done (simple comparison).";
@@ -92,12 +89,12 @@ TEST(CompareLines, ReportsChangedNewAndGonePathsInTheirOrder) {
     std::vector<std::string> expected {kHead};
     expected.insert(expected.end(), c.between.begin(), c.between.end());
     expected.push_back(kDone);
-    EXPECT_EQ(Narrow(CompareLines(c.previous, c.current)), expected);
+    EXPECT_EQ(Utf8Lines(CompareLines(c.previous, c.current)), expected);
     // The window keeps its runs as outcomes: the same lines.
     RunOutcomes previous, current;
     for (const verify::FileResult& result : c.previous) previous.Add(result);
     for (const verify::FileResult& result : c.current) current.Add(result);
-    EXPECT_EQ(Narrow(CompareLines(previous, current)), expected) << "as outcomes";
+    EXPECT_EQ(Utf8Lines(CompareLines(previous, current)), expected) << "as outcomes";
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_strings.h"
 #include "text/utf.h"
 
 namespace orvex::tools {
@@ -15,11 +16,7 @@ platform::FolderFileStamp Stamp(const char* name, std::uint64_t lastWrite, std::
   return {text::Utf8ToUtf16(name), lastWrite, size};
 }
 
-std::vector<std::string> Narrow(const std::vector<std::u16string>& lines) {
-  std::vector<std::string> narrow;
-  for (const std::u16string& line : lines) narrow.push_back(text::Utf16ToUtf8(line));
-  return narrow;
-}
+using orvex::test::Utf8Lines;
 
 TEST(SnapshotChangeLines, TellsEachChangeSortedByName) {
   struct Case {
@@ -50,7 +47,7 @@ TEST(SnapshotChangeLines, TellsEachChangeSortedByName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Narrow(SnapshotChangeLines(c.before, c.after)), c.lines);
+    EXPECT_EQ(Utf8Lines(SnapshotChangeLines(c.before, c.after)), c.lines);
   }
 }
 

@@ -29,7 +29,7 @@ struct HashCase {
   Reports racingReports;  // clock passes 50 ms between chunks: every chunk
 };
 
-const HashCase kCases[] = {
+const HashCase kHashCases[] = {
     {"empty", 0, 0, {}, {}},
     {"one byte", 1, 0, {{1, 1}}, {{1, 1}}},
     {"one chunk exactly", 65536, 0, {{65536, 65536}}, {{65536, 65536}}},
@@ -42,7 +42,7 @@ const HashCase kCases[] = {
 
 TEST(ComputeFileSha256, DigestsAndProgressReports) {
   test::TempDir dir;
-  for (const HashCase& c : kCases) {
+  for (const HashCase& c : kHashCases) {
     const auto bytes = test::PatternBytes(c.size, 7);
     const auto path = dir.Write(std::string(c.name) + ".bin", bytes);
     const auto expected = ExpectedDigest(bytes, static_cast<std::size_t>(c.limit));

@@ -7,6 +7,7 @@
 #include "platform/file.h"
 #include "platform/win32/wide.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "verify/entry_verify.h"
 
 namespace orvex::verify {
@@ -28,7 +29,7 @@ class OpenHandle {
   HANDLE handle_;
 };
 
-constexpr char16_t kAbc[] = u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::u16::kAbc;
 
 // A file another program holds is read whenever its holder lets others read
 // it (a game keeps files open for writing while it runs); only a holder that

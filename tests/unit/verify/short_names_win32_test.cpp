@@ -9,13 +9,14 @@
 
 #include "platform/win32/wide.h"
 #include "support/temp_dir.h"
+#include "support/test_strings.h"
 #include "text/path_text.h"
 #include "verify/entry_verify.h"
 
 namespace orvex::verify {
 namespace {
 
-constexpr char16_t kAbc[] = u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+using orvex::test::u16::kAbc;
 
 FileResult VerifyOne(const test::TempDir& dir, const std::u16string& name) {
   HashList list;
