@@ -91,6 +91,17 @@ DWORD AttributesIn(HANDLE folder, const std::u16string& name, DWORD& code) {
 
 // The attributes a new file takes over from the one it replaces (a
 // read-only one's only once it has replaced it).
+// Scanners, indexers and backup agents open a file that was just written or
+// hashed for a moment, and a replace meanwhile is refused: it is tried again
+// after short, growing waits (1.55 s in all) before it is reported.
+constexpr DWORD kFirstReplaceWaitMs = 50;
+constexpr DWORD kLastReplaceWaitMs = 800;
+
+bool MayBeABriefHold(NTSTATUS status) noexcept {
+  const DWORD code = RtlNtStatusToDosError(status);
+  return code == ERROR_ACCESS_DENIED || win32::IsSharingFailure(code);
+}
+
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
@@ -432,9 +443,16 @@ bool AtomicFileWriter::Replace() {
   // for the rename, and the new file takes it on afterwards.
   const bool readOnly = state.attributes != INVALID_FILE_ATTRIBUTES && (state.attributes & FILE_ATTRIBUTE_READONLY) != 0;
   if (readOnly) SetAttributesIn(state.Folder(), state.name, state.attributes & ~DWORD {FILE_ATTRIBUTE_READONLY});
-  IO_STATUS_BLOCK io {};
-  const NTSTATUS status =
-      NtSetInformationFile(state.file, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+  const auto tryRename = [&] {
+    IO_STATUS_BLOCK io {};
+    return NtSetInformationFile(state.file, &io, rename, static_cast<ULONG>(buffer.size()), FileRenameInformation);
+  };
+  NTSTATUS status = tryRename();
+  for (DWORD wait = kFirstReplaceWaitMs; status < 0 && MayBeABriefHold(status) && wait <= kLastReplaceWaitMs;
+       wait *= 2) {
+    Sleep(wait);
+    status = tryRename();
+  }
   if (status < 0) {
     if (readOnly) SetAttributesIn(state.Folder(), state.name, state.attributes);
     return Failed(win32::NameReplaceHolder(state.Folder(), state.name, RtlNtStatusToDosError(status)));

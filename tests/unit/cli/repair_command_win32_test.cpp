@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "cli/cli_run.h"
 #include "support/temp_dir.h"
@@ -16,18 +17,32 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(RepairCommandWin32, TargetHeldOpenWithoutSharingIsKept) {
+// A damaged game/data/a.pak and its listed content in source/.
+struct DamagedTarget {
+  DamagedTarget() {
+    dir.Write("source/data/a.pak", content);
+    target = dir.Write("game/data/a.pak", "damaged");
+    const std::u16string digest = verify::ExpectedDigest({content.begin(), content.end()});
+    list = dir.Write("game/list.txt", "data\\a.pak=" + text::Utf16ToUtf8(digest) + "\r\n");
+  }
+  [[nodiscard]] test::CliRun Repair() const {
+    return test::RunCli({"repair", text::Utf16ToUtf8(list), "--from", text::Utf16ToUtf8(dir.Join("source"))});
+  }
+
   test::TempDir dir;
   const std::string content = "the listed content";
-  dir.Write("source/data/a.pak", content);
-  const std::u16string target = dir.Write("game/data/a.pak", "damaged");
-  const std::u16string digest = verify::ExpectedDigest({content.begin(), content.end()});
-  const std::u16string list = dir.Write("game/list.txt", "data\\a.pak=" + text::Utf16ToUtf8(digest) + "\r\n");
+  std::u16string target;
+  std::u16string list;
+};
+
+TEST(RepairCommandWin32, TargetHeldOpenWithoutSharingIsKept) {
+  DamagedTarget game;
+  test::TempDir& dir = game.dir;
+  const std::u16string& target = game.target;
   HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(target.c_str()), GENERIC_READ, 0, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const test::CliRun run =
-      test::RunCli({"repair", text::Utf16ToUtf8(list), "--from", text::Utf16ToUtf8(dir.Join("source"))});
+  const test::CliRun run = game.Repair();
   CloseHandle(held);
   EXPECT_EQ(run.code, 1);
   // A file nobody may share is not even readable: verify finds it broken, the write cannot replace it.
@@ -37,6 +52,45 @@ TEST(RepairCommandWin32, TargetHeldOpenWithoutSharingIsKept) {
   std::size_t entries = 0;
   for (const auto& item : fs::recursive_directory_iterator(dir.Path() / "game")) entries += item.is_regular_file();
   EXPECT_EQ(entries, 2u);  // the list and the kept file
+}
+
+// A program that opens a file for a moment (a scanner, an indexer, a backup
+// agent), sharing reading and writing but not deletion, refuses its replace
+// while it holds it: the replace waits a brief hold out, and a hold that
+// lasts is told as in use, never only as access denied.
+TEST(RepairCommandWin32, AReplaceWaitsOutABriefHolder) {
+  struct Case {
+    DWORD holdMs;  // 0: held until the run ends
+    bool repaired;
+  };
+  for (const Case c : {Case {300, true}, Case {0, false}}) {
+    SCOPED_TRACE(c.holdMs);
+    const DamagedTarget game;
+    HANDLE held = CreateFileW(reinterpret_cast<const wchar_t*>(game.target.c_str()), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread holder;
+    if (c.holdMs != 0) {
+      holder = std::thread([&] {
+        Sleep(c.holdMs);
+        CloseHandle(held);
+      });
+    }
+    const test::CliRun run = game.Repair();
+    if (holder.joinable()) {
+      holder.join();
+    } else {
+      CloseHandle(held);
+    }
+    if (c.repaired) {
+      EXPECT_EQ(run.code, 0) << run.out << run.err;
+      EXPECT_EQ(game.dir.Read("game/data/a.pak"), game.content);
+    } else {
+      EXPECT_EQ(run.code, 1);
+      EXPECT_EQ(run.out.rfind("[NOT REPAIRED] data\\a.pak\n  cannot write: in use by ", 0), 0u) << run.out;
+      EXPECT_EQ(game.dir.Read("game/data/a.pak"), "damaged");
+    }
+  }
 }
 
 // A listed name that is only another file's short name: that file is neither
