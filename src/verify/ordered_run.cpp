@@ -17,6 +17,7 @@ namespace orvex::verify {
 namespace {
 
 constexpr std::size_t kSlotsPerJob = 64;
+constexpr std::size_t kLongestRun = 32;
 constexpr auto kPulseInterval = std::chrono::milliseconds(100);
 
 // A per-thread byte reporter: adds what each progress report has newly
@@ -185,12 +186,33 @@ class ParallelRun {
     head_.notify_one();
   }
 
+  // Takes up to `most` entries as one run, within the free slots; called
+  // under the lock. False when the source had none left.
+  bool ClaimRun(std::size_t most, std::vector<HashListEntry>& run, std::size_t& first) {
+    run.clear();
+    first = nextClaim_;
+    const std::size_t room = std::min(nextOut_ + slots_.size(), WantedEnd()) - nextClaim_;
+    while (run.size() < std::min(most, room)) {
+      HashListEntry& entry = run.emplace_back();
+      if (!source_.Next(entry)) {
+        run.pop_back();
+        EndOfList();
+        break;
+      }
+      ++nextClaim_;
+    }
+    return !run.empty();
+  }
+
   void Work() {
     try {
       FileHasher hasher;
-      HashListEntry entry;
+      std::vector<HashListEntry> run;
+      std::vector<FileResult> results;
       ByteCounter bytes(options_.counters);
       std::size_t index = 0;
+      std::size_t first = 0;
+      std::size_t most = 1;
       const ProgressCallback callback = ThreadCallback(bytes, index);
       hasher.SetGiveUpCheck([this, &index] { return index >= WantedEnd(); });
       std::unique_lock lock(mutex_);
@@ -198,19 +220,22 @@ class ParallelRun {
         room_.wait(lock, [this] {
           return stopping_ || nextClaim_ >= WantedEnd() || nextClaim_ < nextOut_ + slots_.size();
         });
-        if (stopping_ || nextClaim_ >= WantedEnd()) return;
-        if (!source_.Next(entry)) {
-          EndOfList();
-          return;
-        }
-        index = nextClaim_++;
+        if (stopping_ || nextClaim_ >= WantedEnd() || !ClaimRun(most, run, first)) return;
         lock.unlock();
-        FileResult result =
-            GatedVerifyEntry(std::move(entry), index, readSize_, baseFolder_, hasher, callback, options_.gate);
-        bytes.FileDone();
+        results.clear();
+        bool noneRead = true;
+        for (index = first; index < first + run.size() && index < WantedEnd(); ++index) {
+          results.push_back(GatedVerifyEntry(std::move(run[index - first]), index, readSize_, baseFolder_, hasher,
+                                             callback, options_.gate));
+          bytes.FileDone();
+          noneRead = noneRead && !results.back().contentRead;
+        }
+        // Entries a gate answers without reading them cost less than the
+        // lock each would take: such a thread takes longer runs.
+        most = noneRead ? std::min(most * 2, kLongestRun) : 1;
         lock.lock();
-        Slot(index) = std::move(result);
-        ++ready_;
+        for (std::size_t i = 0; i < results.size(); ++i) Slot(first + i) = std::move(results[i]);
+        ready_ += results.size();
         if (WorthWaking()) head_.notify_one();
       }
     } catch (...) {

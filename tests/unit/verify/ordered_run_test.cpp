@@ -206,6 +206,45 @@ TEST_F(OrderedRunTest, ASourceThatEndsEarlyEndsTheRun) {
   }
 }
 
+// A gate that answers most entries without reading them (as a quick check
+// does) lets threads take runs of entries: the order, each entry's one visit,
+// the stops and the bound on entries taken ahead all hold as with reads.
+TEST_F(OrderedRunTest, EntriesAGateAnswersUnreadKeepTheRunsContract) {
+  constexpr std::size_t kAskedAfter = 300;
+  for (const unsigned jobs : {1u, 2u, 7u}) {
+    for (const RunStop stop : {RunStop::kNone, RunStop::kNow}) {
+      CountingSource source(list, list.entries.size());
+      std::vector<std::atomic<int>> visits(list.entries.size());
+      std::vector<std::u16string> paths;
+      std::size_t mostAhead = 0;
+      OrderedRunOptions options;
+      options.jobs = jobs;
+      options.stopRequested = [&] { return paths.size() >= kAskedAfter ? stop : RunStop::kNone; };
+      // Runs of unread entries with a read now and then.
+      options.gate = [&](const HashListEntry& entry, std::size_t index, const EntryRead& read) {
+        ++visits[index];
+        if (index % 50 == 0) return read();
+        FileResult unread;
+        unread.relativePath = entry.relativePath;
+        unread.contentRead = false;
+        return unread;
+      };
+      VerifyInListOrder(source, 0, dir.Text(), options, [&](FileResult&& r) {
+        EXPECT_EQ(r.relativePath, list.entries[paths.size()].relativePath);
+        EXPECT_EQ(r.contentRead, paths.size() % 50 == 0);
+        mostAhead = std::max(mostAhead, source.Given() - paths.size());
+        paths.push_back(r.relativePath);
+      });
+      const std::string at = "jobs " + std::to_string(jobs) + ", stop " + std::to_string(static_cast<int>(stop));
+      EXPECT_EQ(paths.size(), stop == RunStop::kNow ? kAskedAfter : list.entries.size()) << at;
+      for (std::size_t i = 0; i < paths.size(); ++i) ASSERT_EQ(visits[i].load(), 1) << at << ", entry " << i;
+      EXPECT_TRUE(std::all_of(visits.begin(), visits.end(), [](const std::atomic<int>& v) { return v.load() <= 1; }))
+          << at;
+      EXPECT_LE(mostAhead, jobs == 1 ? 1u : 2 * 64 * jobs) << at;
+    }
+  }
+}
+
 TEST(OrderedRun, AnEmptyListHandsOverNothing) {
   HashList empty;
   OrderedRunOptions options;
