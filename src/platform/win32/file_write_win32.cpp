@@ -18,6 +18,7 @@
 #include "platform/temporary_names.h"
 #include "platform/win32/file_in_use.h"
 #include "platform/win32/native_path.h"
+#include "platform/win32/reparse.h"
 #include "platform/win32/wide.h"
 #include "text/device_names.h"
 #include "text/path_text.h"
@@ -75,18 +76,19 @@ DWORD OpenIn(HANDLE folder, const std::u16string& name, ACCESS_MASK access, ULON
   return 0;
 }
 
-// The attributes of `name` in `folder` as it stands, a link not followed;
-// INVALID_FILE_ATTRIBUTES with `code` set when it cannot be told.
+// The attributes of `name` in `folder` as it stands, a link not followed,
+// with the reparse mark on links only (a cloud placeholder or a deduplicated
+// file is replaced as the file it is); INVALID_FILE_ATTRIBUTES with `code`
+// set when it cannot be told.
 DWORD AttributesIn(HANDLE folder, const std::u16string& name, DWORD& code) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   code = OpenIn(folder, name, FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                 FILE_OPEN, FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT, handle);
   if (code != 0) return INVALID_FILE_ATTRIBUTES;
-  BY_HANDLE_FILE_INFORMATION info {};
-  const bool known = GetFileInformationByHandle(handle, &info) != 0;
-  code = known ? 0 : GetLastError();
+  const DWORD attributes = win32::LinkMarkedAttributesOf(handle);
+  code = attributes != INVALID_FILE_ATTRIBUTES ? 0 : GetLastError();
   CloseHandle(handle);
-  return known ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+  return attributes;
 }
 
 // The attributes a new file takes over from the one it replaces (a
@@ -360,11 +362,9 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
       const Held opened = std::make_shared<const HeldFolder>(next);
       // With `held`, a folder made here is taken back by RemoveEmptyMadeFolders.
       state.Hold(opened, made && held == nullptr);
-      BY_HANDLE_FILE_INFORMATION info {};
-      if (!GetFileInformationByHandle(next, &info)) return Failed(LastSystemError());
-      if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        return Blocked(WriteObstacle::kLink, ERROR_CANT_ACCESS_FILE);
-      }
+      const DWORD attributes = win32::LinkMarkedAttributesOf(next);
+      if (attributes == INVALID_FILE_ATTRIBUTES) return Failed(LastSystemError());
+      if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return Blocked(WriteObstacle::kLink, ERROR_CANT_ACCESS_FILE);
       if (held != nullptr) {
         if (made) held->made.push_back({opened, keys[depth + 1]});
         held->Keep(keys[depth + 1], opened);

@@ -16,6 +16,16 @@ namespace orvex::platform::win32 {
   return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(tag) != 0;
 }
 
+// `attributes` with the reparse mark kept only where it marks a link: what
+// the writer and the listings go by.
+[[nodiscard]] constexpr DWORD LinkMarkedAttributes(DWORD attributes, DWORD tag) noexcept {
+  return IsLinkReparse(attributes, tag) ? attributes : attributes & ~DWORD {FILE_ATTRIBUTE_REPARSE_POINT};
+}
+
+// LinkMarkedAttributes of an open file or folder (opened without following
+// a link); INVALID_FILE_ATTRIBUTES with the system's error set when unknown.
+[[nodiscard]] DWORD LinkMarkedAttributesOf(HANDLE handle);
+
 // Whether the path's last name is such a link itself, not followed.
 [[nodiscard]] bool IsLinkAt(const std::u16string& path);
 

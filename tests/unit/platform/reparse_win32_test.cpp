@@ -36,6 +36,11 @@ TEST(ReparseTest, OnlyNameSurrogatesAreLinks) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsLinkReparse(c.attributes, c.tag), c.link) << c.name;
+    // What the writer goes by: the reparse mark on links only, every other attribute kept.
+    const DWORD marked = LinkMarkedAttributes(c.attributes, c.tag);
+    EXPECT_EQ((marked & FILE_ATTRIBUTE_REPARSE_POINT) != 0, c.link) << c.name;
+    EXPECT_EQ(marked & ~DWORD {FILE_ATTRIBUTE_REPARSE_POINT}, c.attributes & ~DWORD {FILE_ATTRIBUTE_REPARSE_POINT})
+        << c.name;
   }
 }
 
