@@ -1,14 +1,9 @@
 // File stamps, the wall clock and the cache folder on POSIX systems.
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 
-#include <memory>
-
 #include "platform/environment.h"
 #include "platform/file_stamp.h"
-#include "platform/folder.h"
 #include "platform/posix/path_posix.h"
 
 namespace orvex::platform {
@@ -17,10 +12,6 @@ namespace {
 std::int64_t Nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + static_cast<std::int64_t>(time.tv_nsec);
 }
-
-struct DirCloser {
-  void operator()(DIR* dir) const noexcept { ::closedir(dir); }
-};
 
 FileStamp StampOf(const struct stat& info) {
   FileStamp stamp;
@@ -42,20 +33,11 @@ bool GetFileStamp(const std::u16string& path, FileStamp& stamp) {
   return true;
 }
 
-// Each file is still asked by itself, but by its name in the open folder:
-// the system walks the folder's path once rather than once per file.
-bool GetFolderFileStamps(const std::u16string& folder, std::vector<NamedFileStamp>& stamps) {
+// A listing here would still ask each file by itself, one thread after
+// another; asked file by file, the hashing threads ask side by side.
+bool GetFolderFileStamps(const std::u16string&, std::vector<NamedFileStamp>& stamps) {
   stamps.clear();
-  const std::unique_ptr<DIR, DirCloser> dir(::opendir(posix::ToNativePath(folder).c_str()));
-  if (!dir) return false;
-  const int fd = ::dirfd(dir.get());
-  while (const dirent* item = ::readdir(dir.get())) {
-    struct stat info {};
-    // Links stand for other files: left to be asked one by one.
-    if (::fstatat(fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
-    stamps.push_back({*FileNameFromBytes(item->d_name), StampOf(info)});
-  }
-  return true;
+  return false;
 }
 
 std::int64_t WallClockNanoseconds() noexcept {

@@ -76,9 +76,15 @@ TEST(QuickFileStampsTest, FolderListingsAgreeWithFileByFile) {
   test::TempDir dir;
   const std::u16string paths[] = {dir.Write("d/a.pak", "abc"), dir.Write("d/B.pak", "abcd"),
                                   dir.Write("e/c.pak", std::string(70000, 'x'))};
+  // Windows lists a folder's stamps in one call; elsewhere a listing would
+  // still ask file by file, and there is none.
   std::vector<platform::NamedFileStamp> folderStamps;
+#ifdef _WIN32
   ASSERT_TRUE(platform::GetFolderFileStamps(dir.Join("d"), folderStamps));
   EXPECT_EQ(folderStamps.size(), 2u);
+#else
+  EXPECT_FALSE(platform::GetFolderFileStamps(dir.Join("d"), folderStamps));
+#endif
   FolderStamps stamps;
   for (int round = 0; round < 2; ++round) {
     for (const std::u16string& path : paths) {
