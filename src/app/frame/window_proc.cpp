@@ -19,6 +19,13 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_CLOSE:
       return OnClose();
+    // A logoff or shutdown is never refused: a repair under way is stopped
+    // cleanly when the session ends, and its registered reason tells the
+    // user why that takes a moment.
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      return OnEndSession(wParam != FALSE);
     case WM_GETMINMAXINFO:
       OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
@@ -74,6 +81,9 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 void MainWindow::OnCommand(WORD command) {
+  // A closing window handles its messages while its worker winds down, but
+  // starts nothing.
+  if (isClosing) return;
   switch (command) {
     case kCommandStart: StartVerify(userConfig.quickStart); break;
     case kCommandQuickCheck: StartVerify(true); break;
