@@ -26,6 +26,11 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return TRUE;
     case WM_ENDSESSION:
       return OnEndSession(wParam != FALSE);
+    // The window's focus is the log's, its one control that takes the
+    // keyboard: activating the window gives the log the focus.
+    case WM_SETFOCUS:
+      if (resultMemo != nullptr) SetFocus(resultMemo);
+      return 0;
     case WM_GETMINMAXINFO:
       OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
