@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <string>
 
 #include "app/frame/window_messages.h"
 #include "app/runs/worker_guard.h"
@@ -217,6 +219,32 @@ TEST_F(CloseWhileRunningTest, TheWindowAnswersWhileTheWorkerWindsDown) {
   EXPECT_FALSE(IsWindow(mainWindow->window));
   EXPECT_GE(ticks, kTicksToRelease) << "the timer's messages were taken during the close";
   EXPECT_LT(closeTime, 5000u) << "the worker, let go by the timer, ended the wait";
+}
+
+// The session ends during a verify run: the report of the run, written as
+// its results come, is no report; its temporary file is gone, and the window
+// too, before the message returns (the process may be ended at any moment
+// afterwards).
+TEST_F(CloseWhileRunningTest, TheSessionsEndLeavesNoTemporaryFileOfTheRunsReport) {
+  folder.Write("a.bin", "abc");
+  WriteList("Orvex_filelist.qpk", {{"a.bin", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}});
+  const auto temporaries = [this] {
+    int count = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder.Path())) {
+      count += item.path().filename().string().find(".orvex=") != std::string::npos;
+    }
+    return count;
+  };
+  StartWindow();
+  Command(201);
+  ASSERT_TRUE(PumpUntil([] { return held.load(); })) << "the worker holds before its file";
+  EXPECT_EQ(temporaries(), 1) << "the run's report on its way";
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, Tick);
+  ASSERT_NE(timer, 0u);
+  EXPECT_EQ(SendMessageW(mainWindow->window, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP), 0);
+  KillTimer(nullptr, timer);
+  EXPECT_FALSE(IsWindow(mainWindow->window));
+  EXPECT_EQ(temporaries(), 0);
 }
 
 }  // namespace
