@@ -169,7 +169,7 @@ LRESULT MainWindow::OnClose() {
     isRunning = false;
   }
   // An unfinished run's report is no report: its temporary file goes now,
-  // not with the process, which a session's end may cut short.
+  // not with the process, which a logoff or shutdown may cut short.
   runReport.reset();
   DrainWorkerMessages();
   taskbar.Show(TaskbarState::kNone);

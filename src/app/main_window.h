@@ -101,9 +101,9 @@ class MainWindow {
   void ShowSettingsBox();
 
   LRESULT OnClose();
-  // WM_ENDSESSION: when the session ends (`ending`), the close sequence, and
-  // a return only once the worker has taken its temporary files away: the
-  // process may end at any moment afterwards.
+  // WM_ENDSESSION: when the logoff or shutdown goes ahead (`ending`), the
+  // close sequence, and a return only once the worker has taken its
+  // temporary files away: the process may end at any moment afterwards.
   LRESULT OnEndSession(bool ending);
   // A handler ended by an exception.
   void OnHandlerFailure() noexcept;

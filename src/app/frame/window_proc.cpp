@@ -20,8 +20,8 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CLOSE:
       return OnClose();
     // A logoff or shutdown is never refused: a repair under way is stopped
-    // cleanly when the session ends, and its registered reason tells the
-    // user why that takes a moment.
+    // cleanly when it goes ahead, and the registered reason tells the user
+    // why that takes a moment.
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:

@@ -221,11 +221,11 @@ TEST_F(CloseWhileRunningTest, TheWindowAnswersWhileTheWorkerWindsDown) {
   EXPECT_LT(closeTime, 5000u) << "the worker, let go by the timer, ended the wait";
 }
 
-// The session ends during a verify run: the report of the run, written as
+// A logoff during a verify run: the report of the run, written as
 // its results come, is no report; its temporary file is gone, and the window
 // too, before the message returns (the process may be ended at any moment
 // afterwards).
-TEST_F(CloseWhileRunningTest, TheSessionsEndLeavesNoTemporaryFileOfTheRunsReport) {
+TEST_F(CloseWhileRunningTest, ALogoffLeavesNoTemporaryFileOfTheRunsReport) {
   folder.Write("a.bin", "abc");
   WriteList("Orvex_filelist.qpk", {{"a.bin", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}});
   const auto temporaries = [this] {

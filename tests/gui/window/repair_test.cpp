@@ -371,10 +371,10 @@ TEST_F(RepairTest, ARepairHoldsAShutdownReasonWhileItWrites) {
 }
 
 // A logoff or shutdown during a copy: the question is never refused, a
-// session end called off changes nothing, and when the session ends the copy
+// logoff called off changes nothing, and when it goes ahead the copy
 // stops, its temporary file goes, and the window ends before the message
 // returns (the process may be ended at any moment afterwards).
-TEST_F(RepairTest, TheSessionsEndDuringACopyStopsItAndLeavesNothingBehind) {
+TEST_F(RepairTest, ALogoffDuringACopyStopsItAndLeavesNothingBehind) {
   const ShutdownCallRecorder recorder;
   LayOutLargeCopy();
   StartWindow();
@@ -393,7 +393,7 @@ TEST_F(RepairTest, TheSessionsEndDuringACopyStopsItAndLeavesNothingBehind) {
   EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
   EXPECT_EQ(SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF), 0);
   EXPECT_TRUE(IsWindow(window));
-  EXPECT_TRUE(mainWindow->isRunning) << "the session goes on, and so does the repair";
+  EXPECT_TRUE(mainWindow->isRunning) << "the logoff called off, the repair goes on";
 
   EXPECT_EQ(SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF), 0);
   EXPECT_FALSE(IsWindow(window));
