@@ -165,14 +165,25 @@ LRESULT MainWindow::OnClose() {
   if (isRunning) {
     // A worker still hashing after the wait keeps its own job and channel and
     // ends with the process.
-    ReleaseWorker(kWorkerCloseWaitMs);
+    ReleaseWorker(kWorkerCloseWaitMs, WaitMessages::kAll);
     isRunning = false;
   }
+  // An unfinished run's report is no report: its temporary file goes now,
+  // not with the process, which a logoff or shutdown may cut short.
+  runReport.reset();
   DrainWorkerMessages();
   taskbar.Show(TaskbarState::kNone);
   if (window != nullptr) StorePlacement();
   (void)config::SaveAppIni(appIni);
   DestroyWindow(window);
+  return 0;
+}
+
+LRESULT MainWindow::OnEndSession(bool ending) {
+  if (!ending) return 0;
+  if (!isClosing) return OnClose();
+  // A close under way waits for the worker further out: this return must wait too.
+  WaitForWorkerEnd(0, WaitMessages::kAll);
   return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "app/frame/taskbar_progress.h"
 #include "app/frame/win32_handles.h"
 #include "app/frame/window_messages.h"
+#include "app/runs/shutdown_block.h"
 #include "app/runs/worker_channel.h"
 #include "config/app_ini.h"
 #include "config/own_files.h"
@@ -100,6 +101,10 @@ class MainWindow {
   void ShowSettingsBox();
 
   LRESULT OnClose();
+  // WM_ENDSESSION: when the logoff or shutdown goes ahead (`ending`), the
+  // close sequence, and a return only once the worker has taken its
+  // temporary files away: the process may end at any moment afterwards.
+  LRESULT OnEndSession(bool ending);
   // A handler ended by an exception.
   void OnHandlerFailure() noexcept;
 
@@ -203,6 +208,8 @@ class MainWindow {
   std::shared_ptr<WorkerChannel> workerChannel;
   // The pack a repair will read, while a worker opens it.
   std::shared_ptr<PackOpening> packOpening;
+  // Registered while a repair writes: a logoff or shutdown tells the user why it waits.
+  ShutdownBlock shutdownBlock;
 
  private:
   void OnCommand(WORD command);
@@ -251,9 +258,14 @@ class MainWindow {
   // After a pass over worker messages: shows what is held, or sets a timer
   // to show it once the display interval has passed.
   void ScheduleHeld();
-  // Waits for the ended worker (at most `timeoutMs`, and beyond that for as
-  // long as it is in a copy whose temporary file it must remove) and lets it go.
-  void ReleaseWorker(DWORD timeoutMs);
+  // Which messages of this thread a wait for the worker handles: those other
+  // threads send, or all of them (the window closes and must go on answering).
+  enum class WaitMessages { kSent, kAll };
+  // Waits for the worker to end: at most `timeoutMs`, and beyond that for as
+  // long as it is in a copy whose temporary file it must remove.
+  void WaitForWorkerEnd(DWORD timeoutMs, WaitMessages messages);
+  // That wait, then lets the ended worker go.
+  void ReleaseWorker(DWORD timeoutMs, WaitMessages messages = WaitMessages::kSent);
   // A worker's done message: joins it and makes the window idle again.
   void FinishWorker();
   void WriteInitialLog();

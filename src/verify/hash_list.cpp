@@ -33,12 +33,14 @@ ListRead ParseInto(HashList& list, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 // A line that holds a zero byte is passed over: a damaged line, never the end
-// of the list.
+// of the list. So is an entry whose name is absolute: the console refuses it,
+// and opening a network name would sign in to that host with the user's
+// credentials.
 bool ParseListLine(std::u16string_view line, HashListEntry& entry, std::uint64_t& readSize) {
   if (HoldsZeroByte(line)) return false;
   OrvexLine parsed = ParseOrvexLine(line);
   if (parsed.readSize) readSize = *parsed.readSize;
-  if (parsed.kind != OrvexLine::Kind::kEntry) return false;
+  if (parsed.kind != OrvexLine::Kind::kEntry || IsAbsoluteListName(parsed.entry.relativePath)) return false;
   (void)SettleListEntry(parsed.entry);
   entry = std::move(parsed.entry);
   return true;

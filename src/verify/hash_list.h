@@ -11,7 +11,7 @@
 namespace orvex::verify {
 
 struct HashListEntry {
-  std::u16string relativePath;  // "/" already turned into "\"; not trimmed
+  std::u16string relativePath;  // "/" already turned into "\"; not trimmed; never absolute
   std::u16string digest;        // A-Z lower-cased; otherwise as written
 };
 
@@ -27,7 +27,8 @@ enum class ListRead {
 };
 
 // One line of a list as ReadHashList takes it: true, with `entry` set, for an
-// entry; a read-size line sets `readSize`.
+// entry; a read-size line sets `readSize`. A line with a drive, network or
+// rooted name is no entry: a list names files below its base folder.
 [[nodiscard]] bool ParseListLine(std::u16string_view line, HashListEntry& entry, std::uint64_t& readSize);
 
 // Empties `list`, then reads the file at `path`.

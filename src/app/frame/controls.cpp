@@ -66,7 +66,8 @@ void MainWindow::CreateControls() {
   SetIconsForDpi();
   memoFont.reset(CreateMemoFont(userConfig, dpi));
   resultMemo = CreateLogView(window, kResultMemoId,
-                             WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY,
+                             WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
+                                 ES_READONLY,
                              WS_EX_CLIENTEDGE, instance);
   SetFont(resultMemo, memoFont.get());
   SendMessageW(resultMemo, EM_SETLIMITTEXT, kMemoTextLimit, 0);

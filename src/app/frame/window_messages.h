@@ -93,6 +93,10 @@ inline constexpr std::int32_t kPackOpened = 0;
 inline constexpr std::int32_t kPackNotOpened = 1;
 // Events wait in the worker's channel: handle them (no payload).
 inline constexpr UINT WM_WORKER_EVENTS = WM_USER + 13;
+// The runs' and the watch's messages, done messages included.
+[[nodiscard]] inline constexpr bool IsRunMessage(UINT message) noexcept {
+  return message >= WM_VERIFY_DONE && message <= WM_WORKER_EVENTS;
+}
 
 struct FileStartInfo {
   std::int32_t index = 0;  // 0-based

@@ -19,6 +19,18 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_CLOSE:
       return OnClose();
+    // A logoff or shutdown is never refused: a repair under way is stopped
+    // cleanly when it goes ahead, and the registered reason tells the user
+    // why that takes a moment.
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      return OnEndSession(wParam != FALSE);
+    // The window's focus is the log's, its one control that takes the
+    // keyboard: activating the window gives the log the focus.
+    case WM_SETFOCUS:
+      if (resultMemo != nullptr) SetFocus(resultMemo);
+      return 0;
     case WM_GETMINMAXINFO:
       OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
@@ -74,6 +86,9 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 void MainWindow::OnCommand(WORD command) {
+  // A closing window handles its messages while its worker winds down, but
+  // starts nothing.
+  if (isClosing) return;
   switch (command) {
     case kCommandStart: StartVerify(userConfig.quickStart); break;
     case kCommandQuickCheck: StartVerify(true); break;

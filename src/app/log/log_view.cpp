@@ -3,6 +3,7 @@
 #include "app/log/log_view.h"
 
 #include <commctrl.h>
+#include <imm.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,11 @@ namespace {
 
 // What EM_SETLIMITTEXT with 0 sets, and a new edit control's limit.
 constexpr std::size_t kLargestLimit = 0x7FFFFFFE;
+
+// Value-change events at most four times a second: a screen reader reads the
+// new text, not every line of a run as it comes.
+constexpr std::uint64_t kValueChangeIntervalMs = 250;
+constexpr UINT_PTR kValueChangeTimer = 1;
 
 POINT PointOf(LPARAM lParam) {
   return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
@@ -39,6 +45,8 @@ HWND CreateLogView(HWND parent, int id, DWORD style, DWORD extendedStyle, HINSTA
   auto view = std::make_unique<LogView>(window, reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)));
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view.release()));
   SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LogView::StaticProc));
+  // Nothing is typed into the log: no input method window opens over it.
+  ImmAssociateContext(window, nullptr);
   return window;
 }
 
@@ -77,6 +85,9 @@ LRESULT LogView::Proc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE: OnSize(); return 0;
     case WM_SETFONT: OnSetFont(reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
+    case WM_TIMER:
+      if (wParam == kValueChangeTimer) OnValueChangeTimer();
+      return 0;
     case WM_VSCROLL: OnScroll(SB_VERT, LOWORD(wParam)); return 0;
     case WM_HSCROLL: OnScroll(SB_HORZ, LOWORD(wParam)); return 0;
     case WM_MOUSEWHEEL: OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
@@ -155,6 +166,7 @@ LRESULT LogView::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       const std::size_t offset = OffsetAtPoint(PointOf(lParam));
       return MAKELONG(static_cast<WORD>(offset), static_cast<WORD>(text_.LineOf(offset)));
     }
+    case EM_GETMARGINS: return MAKELONG(kMargin, kMargin);
     case EM_GETRECT:
       if (lParam != 0) GetClientRect(window_, reinterpret_cast<RECT*>(lParam));
       return 0;
@@ -194,6 +206,7 @@ void LogView::OnSetText(const wchar_t* text) {
   UpdateScrollBars();
   UpdateCaret();
   InvalidateRect(window_, nullptr, FALSE);
+  NotifyValueChange();
 }
 
 void LogView::OnReplaceSelection(const wchar_t* text) {
@@ -215,6 +228,7 @@ void LogView::OnReplaceSelection(const wchar_t* text) {
   UpdateScrollBars();
   ScrollCaretIntoView();
   UpdateCaret();
+  NotifyValueChange();
 }
 
 void LogView::Append(std::u16string_view text) {
@@ -226,6 +240,7 @@ void LogView::Append(std::u16string_view text) {
   UpdateScrollBars();
   if (follow) ScrollCaretIntoView();
   UpdateCaret();
+  NotifyValueChange();
 }
 
 void LogView::SetSelection(LogSelection selection) {
@@ -234,6 +249,29 @@ void LogView::SetSelection(LogSelection selection) {
   selection_ = selection;
   if (shown) InvalidateRect(window_, nullptr, FALSE);
   UpdateCaret();
+  NotifyWinEvent(EVENT_OBJECT_TEXTSELECTIONCHANGED, window_, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void LogView::NotifyValueChange() {
+  if (valueChangePending_) return;
+  const std::uint64_t since = GetTickCount64() - valueToldAt_;
+  if (valueToldAt_ != 0 && since < kValueChangeIntervalMs &&
+      SetTimer(window_, kValueChangeTimer, static_cast<UINT>(kValueChangeIntervalMs - since), nullptr) != 0) {
+    valueChangePending_ = true;
+    return;
+  }
+  TellValueChange();
+}
+
+void LogView::OnValueChangeTimer() {
+  KillTimer(window_, kValueChangeTimer);
+  valueChangePending_ = false;
+  TellValueChange();
+}
+
+void LogView::TellValueChange() {
+  valueToldAt_ = GetTickCount64();
+  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window_, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void LogView::CopySelection() const {

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -47,6 +48,12 @@ class LogView {
   LRESULT OnGetLine(WPARAM line, LPARAM buffer) const;
   void SetSelection(LogSelection selection);
   void CopySelection() const;
+  // Tells assistive technology that the text changed, as an edit control
+  // does: at once, or, when the last word is younger than the interval, once
+  // it has passed (a run appends many times a second).
+  void NotifyValueChange();
+  void OnValueChangeTimer();
+  void TellValueChange();
 
   // Layout, painting and scrolling (log_view_paint.cpp).
   void OnSetFont(HFONT font, bool redraw);
@@ -89,6 +96,8 @@ class LogView {
   void OnFocus(bool focused);
   void OnContextMenu(POINT screenPoint);
 
+  static constexpr int kMargin = 2;  // pixels between the client edge and the text, either side
+
   HWND window_;
   WNDPROC baseProc_;  // the edit class's own procedure: it frees its own state
   LogText text_;
@@ -122,6 +131,8 @@ class LogView {
   bool focused_ = false;
   bool dragging_ = false;   // a mouse selection is under way
   bool thumbHeld_ = false;  // the user holds a scroll box: appends do not move the view
+  std::uint64_t valueToldAt_ = 0;  // tick of the last value-change event
+  bool valueChangePending_ = false;  // its timer runs
 };
 
 }  // namespace orvex::app

@@ -87,6 +87,11 @@ void LogView::OnKeyDown(WPARAM key) {
     CopySelection();
     return;
   }
+  if (key == VK_TAB && !control) {
+    // On to the window's next control that takes the keyboard (back with Shift).
+    if (HWND next = GetNextDlgTabItem(GetParent(window_), window_, extend)) SetFocus(next);
+    return;
+  }
   if (const std::optional<std::size_t> target = KeyTarget(key, extend, control)) MoveCaret(*target, extend);
 }
 

@@ -9,11 +9,6 @@
 #include "app/log/log_view.h"
 
 namespace orvex::app {
-namespace {
-
-constexpr int kMargin = 2;  // pixels between the client edge and the text
-
-}  // namespace
 
 void LogView::OnSetFont(HFONT font, bool redraw) {
   font_ = font;

@@ -57,6 +57,8 @@ constexpr std::u16string_view kRepairStatus = u"Repairing...";
 constexpr std::u16string_view kOpeningStatus = u"Opening the pack...";
 constexpr std::u16string_view kRepairModeLog = u"Repair mode: broken and missing files put back from a source.";
 constexpr std::u16string_view kSourceNotOpened = u"The source cannot be opened: ";
+// Shown by Windows at a logoff or shutdown while a repair runs: short, as the user reads it in passing.
+constexpr wchar_t kRepairShutdownReason[] = L"A repair is putting files back.";
 
 // The repair's results posted to the window in list order, each file's once
 // its batch is on disk, and the files still broken or missing counted.
@@ -273,7 +275,11 @@ void MainWindow::StartRepairRun(std::unique_ptr<RepairJob> job, const std::u16st
     job->channel = workerChannel;
     workerThread = StartThread(RepairThreadProc, std::move(job), kWorkerStackSize);
   }
-  if (!workerThread) LeaveFailedStart();
+  if (!workerThread) {
+    LeaveFailedStart();
+    return;
+  }
+  shutdownBlock.Hold(window, kRepairShutdownReason);
 }
 
 void MainWindow::OnRepairCopyStart(std::int32_t index) {

@@ -149,14 +149,23 @@ void MainWindow::StartVerify(bool quick) {
   if (!workerThread) LeaveFailedStart();
 }
 
-void MainWindow::ReleaseWorker(DWORD timeoutMs) {
-  if (workerThread && !WaitForWorker(workerThread.get(), timeoutMs)) {
+void MainWindow::WaitForWorkerEnd(DWORD timeoutMs, WaitMessages messages) {
+  const auto wait = [this, messages](DWORD ms) {
+    return messages == WaitMessages::kAll ? WaitForWorkerAnswering(workerThread.get(), window, ms)
+                                          : WaitForWorker(workerThread.get(), ms);
+  };
+  if (workerThread && !wait(timeoutMs)) {
     // A worker in a copy is never cut off: having been told to stop, it ends
     // the copy at its next piece and removes the temporary file, however
     // long the wait so far.
-    while (workerChannel && workerChannel->Writing() && !WaitForWorker(workerThread.get(), 100)) {
+    while (workerChannel && workerChannel->Writing() && !wait(100)) {
     }
   }
+}
+
+void MainWindow::ReleaseWorker(DWORD timeoutMs, WaitMessages messages) {
+  WaitForWorkerEnd(timeoutMs, messages);
+  shutdownBlock.Release();
   workerThread.reset();
   workerChannel.reset();
 }

@@ -83,6 +83,43 @@ bool WaitForWorker(HANDLE thread, DWORD timeoutMs) noexcept {
   }
 }
 
+namespace {
+
+// Handles the queued messages; true when a quit message was among them (its code in `quitCode`).
+bool HandleQueuedMessages(HWND window, WPARAM& quitCode) noexcept {
+  bool quit = false;
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit = true;
+      quitCode = message.wParam;
+    } else if (message.hwnd == window && IsRunMessage(message.message)) {
+      ReleaseWorkerPayload(message);
+    } else {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return quit;
+}
+
+}  // namespace
+
+bool WaitForWorkerAnswering(HANDLE thread, HWND window, DWORD timeoutMs) noexcept {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  bool quit = false;
+  WPARAM quitCode = 0;
+  DWORD woke = WAIT_OBJECT_0 + 1;
+  while (woke == WAIT_OBJECT_0 + 1) {
+    quit = HandleQueuedMessages(window, quitCode) || quit;
+    const ULONGLONG now = GetTickCount64();
+    const DWORD left = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+    woke = MsgWaitForMultipleObjectsEx(1, &thread, left, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+  if (quit) PostQuitMessage(static_cast<int>(quitCode));
+  return woke == WAIT_OBJECT_0;
+}
+
 void WorkerChannel::Close() noexcept {
   closing_ = true;
   events_.Close();

@@ -121,6 +121,14 @@ inline constexpr SIZE_T kWorkerStackSize = 0x100000;
 // would otherwise hold the wait to its end. True when the thread ended.
 bool WaitForWorker(HANDLE thread, DWORD timeoutMs) noexcept;
 
+// The same wait for a window that is closing: every message of this thread
+// is handled as the message loop would, so that the window goes on answering
+// (Windows shows a window that takes no input for 5 s as not responding).
+// The runs' own messages to `window` are passed over, their payloads freed:
+// the closing window wants no more of them. A quit message taken here is
+// posted again once the wait ends.
+bool WaitForWorkerAnswering(HANDLE thread, HWND window, DWORD timeoutMs) noexcept;
+
 // Starts `entry` on a new thread (stack 0: the default) and hands it `job`,
 // which the thread then owns. Null when no thread can be made; the job is
 // freed here.

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <string>
+
 #include "app/frame/window_messages.h"
+#include "app/runs/worker_guard.h"
 #include "config/app_ini.h"
 #include "verify/entry_verify.h"
 #include "window/window_fixture.h"
@@ -166,6 +171,80 @@ TEST_F(WindowTest, CloseReleasesQueuedWorkerPayloads) {
   while (PeekMessageW(&left, nullptr, 0, 0, PM_REMOVE)) {
     EXPECT_EQ(left.message, static_cast<UINT>(WM_QUIT)) << "a worker message left: " << left.message;
   }
+}
+
+// A close while the worker winds down: the window goes on taking its
+// messages (Windows shows a window that takes none for 5 s as not
+// responding). The worker is held before its file until a timer of this
+// thread, whose ticks come only while the thread takes messages, lets it go.
+class CloseWhileRunningTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    held = false;
+    ticks = 0;
+    release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    app::workerFileHookForTests = [](std::int32_t) {
+      held = true;
+      WaitForSingleObject(release, 60000);
+    };
+  }
+  void TearDown() override {
+    app::workerFileHookForTests = nullptr;
+    SetEvent(release);
+    CloseHandle(release);
+    WindowTest::TearDown();
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (++ticks == kTicksToRelease) SetEvent(release);
+  }
+
+  static constexpr int kTicksToRelease = 5;
+  static inline std::atomic<bool> held {false};
+  static inline int ticks = 0;
+  static inline HANDLE release = nullptr;
+};
+
+TEST_F(CloseWhileRunningTest, TheWindowAnswersWhileTheWorkerWindsDown) {
+  folder.Write("a.bin", "abc");
+  WriteList("Orvex_filelist.qpk", {{"a.bin", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}});
+  StartWindow();
+  Command(201);
+  ASSERT_TRUE(PumpUntil([] { return held.load(); })) << "the worker holds before its file";
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, Tick);
+  ASSERT_NE(timer, 0u);
+  const ULONGLONG closeStart = GetTickCount64();
+  EXPECT_EQ(SendMessageW(mainWindow->window, WM_CLOSE, 0, 0), 0);
+  const ULONGLONG closeTime = GetTickCount64() - closeStart;
+  KillTimer(nullptr, timer);
+  EXPECT_FALSE(IsWindow(mainWindow->window));
+  EXPECT_GE(ticks, kTicksToRelease) << "the timer's messages were taken during the close";
+  EXPECT_LT(closeTime, 5000u) << "the worker, let go by the timer, ended the wait";
+}
+
+// A logoff during a verify run: the report of the run, written as
+// its results come, is no report; its temporary file is gone, and the window
+// too, before the message returns (the process may be ended at any moment
+// afterwards).
+TEST_F(CloseWhileRunningTest, ALogoffLeavesNoTemporaryFileOfTheRunsReport) {
+  folder.Write("a.bin", "abc");
+  WriteList("Orvex_filelist.qpk", {{"a.bin", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}});
+  const auto temporaries = [this] {
+    int count = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder.Path())) {
+      count += item.path().filename().string().find(".orvex=") != std::string::npos;
+    }
+    return count;
+  };
+  StartWindow();
+  Command(201);
+  ASSERT_TRUE(PumpUntil([] { return held.load(); })) << "the worker holds before its file";
+  EXPECT_EQ(temporaries(), 1) << "the run's report on its way";
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, Tick);
+  ASSERT_NE(timer, 0u);
+  EXPECT_EQ(SendMessageW(mainWindow->window, WM_ENDSESSION, TRUE, ENDSESSION_CLOSEAPP), 0);
+  KillTimer(nullptr, timer);
+  EXPECT_FALSE(IsWindow(mainWindow->window));
+  EXPECT_EQ(temporaries(), 0);
 }
 
 }  // namespace

@@ -235,7 +235,8 @@ TEST_F(LogViewTest, PaintsInTheConfiguredColoursAndHighlightsTheSelectionWhileFo
   EXPECT_GT(firstRow().second, 0) << "the selection is highlighted";
   EXPECT_EQ(GetPixel(context, client.right - 3, client.bottom - 3), background);
 
-  SetFocus(mainWindow->window);
+  // The window hands its own focus to the log: the focus leaves the window.
+  SetFocus(nullptr);
   EXPECT_EQ(firstRow().second, 0) << "without the focus the selection is not shown";
   ReleaseDC(memo, context);
 }

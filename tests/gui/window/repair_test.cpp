@@ -12,6 +12,7 @@
 
 #include "app/runs/pack_password.h"
 #include "app/runs/repair_dialogs.h"
+#include "app/runs/shutdown_block.h"
 #include "pack/pack_format.h"
 #include "pack/pack_writer.h"
 #include "support/dialogs.h"
@@ -44,6 +45,40 @@ std::set<std::string> Tree(const std::filesystem::path& root) {
   }
   return names;
 }
+
+// What the window registers with the system at a logoff or shutdown, as
+// calls: Wine keeps no reason, so the calls are recorded in its place.
+struct ShutdownCall {
+  std::wstring call;  // "create <reason>" or "destroy"
+  HWND window = nullptr;
+  bool operator==(const ShutdownCall&) const = default;
+};
+
+class ShutdownCallRecorder {
+ public:
+  ShutdownCallRecorder() {
+    calls.clear();
+    app::shutdownBlockCallsForTests = &kCalls;
+  }
+  ~ShutdownCallRecorder() { app::shutdownBlockCallsForTests = nullptr; }
+  ShutdownCallRecorder(const ShutdownCallRecorder&) = delete;
+  ShutdownCallRecorder& operator=(const ShutdownCallRecorder&) = delete;
+
+  static inline std::vector<ShutdownCall> calls;
+
+ private:
+  static BOOL WINAPI Create(HWND window, LPCWSTR reason) {
+    calls.push_back({L"create " + std::wstring(reason), window});
+    return TRUE;
+  }
+  static BOOL WINAPI Destroy(HWND window) {
+    calls.push_back({L"destroy", window});
+    return TRUE;
+  }
+  static constexpr app::ShutdownBlockCalls kCalls {Create, Destroy};
+};
+
+constexpr wchar_t kCreateReason[] = L"create A repair is putting files back.";
 
 class RepairTest : public WindowTest {
  protected:
@@ -311,6 +346,63 @@ TEST_F(RepairTest, ClosingDuringALargeCopyEndsItAndLeavesNothingBehind) {
   EXPECT_EQ(Tree(folder.Path()),
             (std::set<std::string> {"Orvex.dat", "Orvex_filelist.qpk", "good", "good/a.bin", "good/big.bin"}))
       << "no target and no temporary file";
+}
+
+// The reason is registered from the repair's start to its end, and for no
+// other run.
+TEST_F(RepairTest, ARepairHoldsAShutdownReasonWhileItWrites) {
+  const ShutdownCallRecorder recorder;
+  LayOutLargeCopy();
+  StartWindow();
+  {
+    DialogWatcher warning(GetCurrentProcessId(), {DialogAnswer::Press(IDOK)});
+    Command(201);
+    ASSERT_TRUE(WaitForRunEnd());
+  }
+  EXPECT_TRUE(recorder.calls.empty()) << "a verify run writes nothing";
+
+  DialogWatcher watcher(GetCurrentProcessId(),
+                        {DialogAnswer::Click(kChooseFolder), DialogAnswer::PickFolder(W(GoodFolder()))});
+  StartLargeCopy(watcher);
+  const HWND window = mainWindow->window;
+  EXPECT_EQ(recorder.calls, (std::vector<ShutdownCall> {{kCreateReason, window}}));
+  Command(202);
+  ASSERT_TRUE(WaitForRunEnd());
+  EXPECT_EQ(recorder.calls, (std::vector<ShutdownCall> {{kCreateReason, window}, {L"destroy", window}}));
+}
+
+// A logoff or shutdown during a copy: the question is never refused, a
+// logoff called off changes nothing, and when it goes ahead the copy
+// stops, its temporary file goes, and the window ends before the message
+// returns (the process may be ended at any moment afterwards).
+TEST_F(RepairTest, ALogoffDuringACopyStopsItAndLeavesNothingBehind) {
+  const ShutdownCallRecorder recorder;
+  LayOutLargeCopy();
+  StartWindow();
+  {
+    DialogWatcher watcher(GetCurrentProcessId(),
+                          {DialogAnswer::Click(kChooseFolder), DialogAnswer::PickFolder(W(GoodFolder()))});
+    StartLargeCopy(watcher);
+  }
+  const auto temporaries = [this] {
+    const std::set<std::string> names = Tree(folder.Path());
+    return std::count_if(names.begin(), names.end(),
+                         [](const std::string& name) { return name.find(".orvex=") != std::string::npos; });
+  };
+  EXPECT_GE(temporaries(), 1) << "the copies' temporary files";
+  const HWND window = mainWindow->window;
+  EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  EXPECT_EQ(SendMessageW(window, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF), 0);
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_TRUE(mainWindow->isRunning) << "the logoff called off, the repair goes on";
+
+  EXPECT_EQ(SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF), 0);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_EQ(temporaries(), 0);
+  EXPECT_EQ(Tree(folder.Path()),
+            (std::set<std::string> {"Orvex.dat", "Orvex_filelist.qpk", "good", "good/a.bin", "good/big.bin"}))
+      << "no target and no temporary file; the placement saved";
+  EXPECT_EQ(recorder.calls, (std::vector<ShutdownCall> {{kCreateReason, window}, {L"destroy", window}}));
 }
 
 class RepairPackTest : public RepairTest {

@@ -126,6 +126,33 @@ TEST_F(VerifyRunTest, AllOkEndsGreenWithoutABox) {
   ExpectIdleMenus();
 }
 
+// A list names files below the program's folder. A network, drive or device
+// name is no entry, as in the console's reading: never opened (a network name
+// would make Windows sign in to that host), so a good file named that way is
+// neither counted nor shown.
+TEST_F(VerifyRunTest, AbsoluteAndNetworkNamesAreNeverOpened) {
+  const test::TempDir outside;
+  const std::u16string outsidePath = outside.Write("outside.bin", "abc");
+  const std::string outsideFile = Narrow(std::wstring(outsidePath.begin(), outsidePath.end()));
+  ASSERT_EQ(outsideFile.substr(1, 2), ":\\") << outsideFile;
+  folder.Write("a.bin", "abc");
+  WriteList("Orvex_filelist.qpk", {{"\\\\host\\share\\x", kAbcDigest},
+                                   {outsideFile, kAbcDigest},
+                                   {"\\\\?\\" + outsideFile, kAbcDigest},
+                                   {"a.bin", kAbcDigest}});
+  StartWindow();
+  EXPECT_FALSE(RunToEnd()) << "no box: the run holds one good file";
+  const std::wstring memo = MemoText();
+  EXPECT_NE(memo.find(L"[Total]  1 files\r\n"), std::wstring::npos) << Narrow(memo);
+  EXPECT_NE(memo.find(L"match : a.bin\r\n"), std::wstring::npos) << Narrow(memo);
+  EXPECT_NE(memo.find(L"[Result] OK: 1  /  Broken: 0  /  Not Found: 0  /  Total: 1\r\n"), std::wstring::npos)
+      << Narrow(memo);
+  for (const wchar_t* name : {L"host", L"share", L"outside.bin"}) {
+    EXPECT_EQ(memo.find(name), std::wstring::npos) << Narrow(memo);
+  }
+  EXPECT_EQ(Title(), L"File Integrity Check - OK");
+}
+
 // An entry with an empty digest that cannot be read (here a folder) is a
 // failure like any other, not a match of two empty digests.
 TEST_F(VerifyRunTest, UnreadableEntryWithAnEmptyDigestFailsTheRun) {

@@ -65,6 +65,11 @@ const ParseCase kCases[] = {
      9223372036854775808ull},
     {"first occurrence in the line counts", "//ReadSize=5 ReadSize=6\na=1", true, {{u"a", u"1"}}, 5},
     {"last line without break", "a=1\nb=2", true, {{u"a", u"1"}, {u"b", u"2"}}, 0},
+    // A list names files below its base folder: other names are no entries.
+    {"network, drive, rooted and drive-relative names", "\\\\host\\share\\x=1\nC:\\x=2\n/srv/x=3\n\\x=4\nC:x=5\nok=6",
+     true, {{u"ok", u"6"}}, 0},
+    {"a network name written with slashes is a comment", "//host/share/x=1\nok=2", true, {{u"ok", u"2"}}, 0},
+    {"only absolute names", "\\\\host\\share\\x=1\r\nD:/x=2", false, {}, 0},
 };
 
 TEST(ParseHashListBytes, TableOfCases) {

@@ -3,7 +3,6 @@
 // number, the lines written for each layout, and the messages.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -175,11 +174,6 @@ TEST(ListInAnyLayout, OwnLayoutReadsAsTheWindowDoes) {
     HashList windowList, ownList;
     const bool windowRead = ParseHashListBytes(windowList, {data, c.bytes.size()});
     const LayoutListRead read = ParseListInAnyLayout(ownList, {data, c.bytes.size()}, ListLayout::kOrvex);
-    // The window takes a drive, network or rooted path as it stands; the console refuses it.
-    if (std::any_of(read.notes.begin(), read.notes.end(),
-                    [](const ListNote& note) { return note.problem == LineProblem::kAbsoluteName; })) {
-      continue;
-    }
     EXPECT_EQ(read.status == ListRead::kRead, windowRead) << c.name;
     ASSERT_EQ(ownList.entries.size(), windowList.entries.size()) << c.name;
     for (std::size_t i = 0; i < ownList.entries.size(); ++i) {
