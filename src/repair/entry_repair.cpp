@@ -103,11 +103,11 @@ EntryRepairer::~EntryRepairer() {
 
 bool EntryRepairer::WroteFile(const std::u16string& target) const {
   platform::FileIdentity identity;
-  return !written_.empty() && platform::GetFileIdentity(target, identity) && written_.contains(identity);
+  return !written_.Empty() && platform::GetFileIdentity(target, identity) && written_.Contains(identity);
 }
 
 bool EntryRepairer::WroteFileOf(const std::u16string& relativePath) const {
-  if (written_.empty()) return false;
+  if (written_.Empty()) return false;
   const std::vector<std::u16string> parts = NormalizedParts(relativePath);
   return !parts.empty() && WroteFile(text::JoinToFolder(baseFolder_, JoinedParts(parts)));
 }
@@ -395,7 +395,7 @@ void EntryRepairer::Settle(Job& job) {
         result.outcome = RepairOutcome::kRepaired;
         platform::FileIdentity identity;
         if (platform::GetFileIdentity(text::JoinToFolder(baseFolder_, job.relativePath), identity)) {
-          written_.insert(identity);
+          written_.Add(identity);
         }
       } else {
         WriteFailed(*job.writer, result);

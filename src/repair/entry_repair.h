@@ -21,6 +21,7 @@
 #include "repair/candidate.h"
 #include "repair/folder_entries.h"
 #include "repair/path_check.h"
+#include "repair/written_files.h"
 #include "verify/entry_verify.h"
 #include "verify/file_hash.h"
 #include "verify/hash_list.h"
@@ -157,7 +158,7 @@ class EntryRepairer {
   std::size_t copies_ = 0;                 // jobs in `queue_` with a copy to make
   std::size_t batchFiles_;                 // a batch ends at this many copies
   std::unordered_set<std::u16string> pending_;   // the paths of those jobs, in comparison form
-  std::unordered_set<platform::FileIdentity, platform::FileIdentityHash> written_;  // the files this repairer wrote
+  WrittenFiles written_;  // the files this repairer wrote
   platform::WorkPool pool_;  // the copies' and flushes' threads, for the whole run
   platform::FolderFlushes flushes_;
   // A real run's folders, numbered as in `folders_`: for each the entries
