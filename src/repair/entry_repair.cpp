@@ -27,11 +27,12 @@ void (*beforeWrite)() = nullptr;
 // size in bytes does not pile up in memory.
 constexpr std::size_t kBatchFiles = 128;
 
-// Results not handed on yet (waiting behind a batch or a folder's flush)
-// that make the pending batch and the waiting folders' flushes be done at
-// once: enough that a list going round many folders still flushes each
-// folder once, few enough that a long list is never kept whole.
-constexpr std::size_t kMostWaiting = 16384;
+// Results not handed on yet (waiting behind a batch or a folder's flush,
+// about 1 KB each) that make the pending batch and the waiting folders'
+// flushes be done at once: enough that a list going round many folders
+// flushes each folder a few times at most, few enough that a long list is
+// never kept whole.
+constexpr std::size_t kMostWaiting = 4096;
 
 constexpr std::uint32_t kNoFolder = FolderEntries::kNoFolder;
 

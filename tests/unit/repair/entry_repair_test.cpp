@@ -387,7 +387,7 @@ TEST(RepairText, LinesAndSummary) {
 // handed on before that entry comes, so a run holds a bounded number of
 // them however long the list is.
 TEST(EntryRepairBatch, ResultsDoNotWaitForAFolderLastEntry) {
-  constexpr std::size_t kBetween = 20000;  // more results than a run holds
+  constexpr std::size_t kBetween = 6000;  // more results than a run holds
   RepairLayout layout;
   layout.Source("a/first", "first");
   layout.list.entries.push_back({u"a\\first", verify::ExpectedDigest(Bytes("first"))});
