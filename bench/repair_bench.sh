@@ -18,12 +18,20 @@
 # `sha256sum -c`: the order must not change the cost.
 # Every command starts by removing what the previous one wrote, and the disk
 # is synced (untimed) before each.
-# Usage: repair_bench.sh ORVEX QPK DATA_DIR [RUNS]
+# Usage: repair_bench.sh ORVEX QPK DATA_DIR [RUNS] [CASES]
+# CASES: the letters of the cases to run, all unless given (e.g. g).
 set -euo pipefail
-orvex=$1 qpk=$2 data=$3 runs=${4:-3}
+orvex=$1 qpk=$2 data=$3 runs=${4:-3} cases=${5:-abcdefg}
 mkdir -p "$data"
 source "$(dirname "${BASH_SOURCE[0]}")/bench_common.sh"
 
+wants() { [[ "$cases" =~ [$1] ]]; }
+
+game="$data/game" copy="$data/copy" out="$data/out"
+settle=sync
+fresh() { echo "rm -rf '$1' && mkdir -p '$1'"; }
+
+if wants abcdef; then
 # 16 files of 64 MiB that compress to about three quarters (base64 text of
 # random bytes), so the pack's entries take real decoding.
 src="$data/source"
@@ -48,9 +56,8 @@ if [ ! -f "$data/one.qpk" ]; then
 fi
 cat "$src"/* "$data/source.qpk" "$data/zst"/* >/dev/null
 
-game="$data/game" copy="$data/copy" out="$data/out"
-settle=sync
-fresh() { echo "rm -rf '$1' && mkdir -p '$1'"; }
+fi
+if wants abc; then
 repair_from() { echo "$(fresh "$game") && '$orvex' repair '$data/list.txt' --base '$game' --from '$1'"; }
 best_in_turn \
   "$(repair_from "$src")" \
@@ -79,6 +86,8 @@ printf '%-22s %-16s %8s MiB\n' "(c) peak memory" "one 1 GiB entry" \
 "$orvex" verify "$data/one-list.txt" --base "$game" >/dev/null || { echo "repair left the 1 GiB file broken" >&2; exit 1; }
 
 
+fi
+if wants def; then
 # (d), (e): the many-file tree; each folder's files are cut from one random
 # stream, 2 to 20 KB each.
 tree="$data/tree"
@@ -122,6 +131,8 @@ rm -rf "$game" && mkdir -p "$game"
   { echo "repair left tree files broken" >&2; exit 1; }
 diff -r "$tree" "$game" >/dev/null || { echo "the repaired tree differs" >&2; exit 1; }
 
+fi
+if wants g; then
 # (g) The same number of files over 1,500 folders, listed in two orders.
 wide="$data/wide"
 if [ ! -f "$data/wide.done" ]; then
@@ -162,4 +173,5 @@ rm -rf "$game" && mkdir -p "$game"
   { echo "repair left wide tree files broken" >&2; exit 1; }
 diff -r "$wide" "$game" >/dev/null || { echo "the repaired wide tree differs" >&2; exit 1; }
 
+fi
 rm -rf "$game" "$copy" "$out"

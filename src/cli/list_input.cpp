@@ -79,7 +79,8 @@ void TellCannotRead(std::string_view command, const std::u16string& listPath, co
 }  // namespace
 
 bool CheckListFor(std::string_view command, const std::u16string& listPath, CheckedList& list,
-                  const ListReadChoice& choice, const CliIo& io) {
+                  const ListReadChoice& choice, const CliIo& io,
+                  const std::function<void(const verify::HashListEntry&)>& each) {
   const std::string prefix = std::string(command) + ": ";
   verify::ListFileReader reader;
   std::string why;
@@ -94,7 +95,10 @@ bool CheckListFor(std::string_view command, const std::u16string& listPath, Chec
   });
   list = CheckedList {listPath, reader.Layout()};
   verify::HashListEntry entry;
-  while (NextListed(reader, ownKey, entry)) ++list.entries;
+  while (NextListed(reader, ownKey, entry)) {
+    ++list.entries;
+    if (each) each(entry);
+  }
   if (reader.Failed()) {
     TellCannotRead(command, listPath, reader.FailureText(), io);
     return false;
@@ -145,18 +149,6 @@ bool ListEntries::ReadThrough(std::string_view command, const CliIo& io) const {
   if (!reader_.Failed()) return true;
   TellCannotRead(command, path_, reader_.FailureText(), io);
   return false;
-}
-
-bool ReadListFor(std::string_view command, const std::u16string& listPath, CheckedList& checked,
-                 verify::HashList& list, const ListReadChoice& choice, const CliIo& io) {
-  ListEntries entries;
-  if (!CheckListFor(command, listPath, checked, choice, io) || !entries.Open(command, checked, io)) return false;
-  list.entries.clear();
-  list.entries.reserve(checked.entries);
-  list.readSize = checked.readSize;
-  verify::HashListEntry entry;
-  while (entries.Next(entry)) list.entries.push_back(std::move(entry));
-  return entries.ReadThrough(command, io);
 }
 
 CommandOption FormatOption(std::optional<verify::ListLayout>& layout) {

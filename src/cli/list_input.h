@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,9 +42,10 @@ struct CheckedList {
 // list cannot be read, holds no entries or has lines that make it unusable
 // (errors; warnings too with `strict`), says so after "`command`: " and
 // returns false. The window maker's line for the list itself, which carries
-// no digest, is left out.
+// no digest, is left out. `each`, when given, sees every entry as it is read.
 [[nodiscard]] bool CheckListFor(std::string_view command, const std::u16string& listPath, CheckedList& list,
-                                const ListReadChoice& choice, const CliIo& io);
+                                const ListReadChoice& choice, const CliIo& io,
+                                const std::function<void(const verify::HashListEntry&)>& each = {});
 
 // A checked list's entries, read again one at a time as a run takes them,
 // the list's own line left out.
@@ -65,10 +67,6 @@ class ListEntries final : public verify::EntrySource {
   std::size_t expected_ = 0;
   std::size_t given_ = 0;
 };
-
-// CheckListFor, then the whole list read into `list`.
-[[nodiscard]] bool ReadListFor(std::string_view command, const std::u16string& listPath, CheckedList& checked,
-                               verify::HashList& list, const ListReadChoice& choice, const CliIo& io);
 
 // "--format orvex|sha256sum|bsd" into `layout`.
 [[nodiscard]] CommandOption FormatOption(std::optional<verify::ListLayout>& layout);

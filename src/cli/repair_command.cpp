@@ -160,18 +160,17 @@ struct RunTotals {
 
 // The verify run with each failed entry repaired as its result comes in, in
 // list order: the hashing threads go on with later entries meanwhile.
-RunTotals VerifyAndRepair(const CheckedList& checked, const verify::HashList& list, const std::u16string& baseFolder,
-                          const repair::RepairSource& source, const RepairArgs& args, OutputBuffer* out,
-                          report::JsonReport* json, quick::QuickCheck* check, const CliIo& io) {
-  verify::ListSource entries(list);
+RunTotals VerifyAndRepair(const CheckedList& checked, ListEntries& entries, repair::FolderEntries folders,
+                          const std::u16string& baseFolder, const repair::RepairSource& source, const RepairArgs& args,
+                          OutputBuffer* out, report::JsonReport* json, quick::QuickCheck* check, const CliIo& io) {
   ListRunProgress run(checked, entries, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
   verify::OrderedRunOptions options = run.Options();
   if (check != nullptr) options.gate = check->Gate();
-  const std::size_t total = list.entries.size();
+  const std::size_t total = checked.entries;
   const verify::ProgressCallback copyProgress = [&](std::uint64_t done, std::uint64_t size) {
     run.Line().BytesDone(done, size);
   };
-  repair::EntryRepairer repairer(list, baseFolder, source, args.dryRun);
+  repair::EntryRepairer repairer(checked.readSize, std::move(folders), baseFolder, source, args.dryRun);
   repairer.SetCancelFlag(&platform::InterruptFlag());
   repairer.SetThreads(CopyThreads(baseFolder, args));
   RunTotals totals;
@@ -191,7 +190,7 @@ RunTotals VerifyAndRepair(const CheckedList& checked, const verify::HashList& li
     run.Line().Clear();
     for (const std::u16string& line : repair::RepairLines(result.after.relativePath, result)) out->Line(line);
   };
-  verify::VerifyInListOrder(run.Source(), list.readSize, baseFolder, options, [&](verify::FileResult&& verified) {
+  verify::VerifyInListOrder(run.Source(), checked.readSize, baseFolder, options, [&](verify::FileResult&& verified) {
     const std::size_t index = run.Advance();
     if (!verified.IsOk()) run.Line().FileStarted(index, total, verified.relativePath);
     repairer.Add(index, std::move(verified), report, copyProgress);
@@ -203,10 +202,14 @@ RunTotals VerifyAndRepair(const CheckedList& checked, const verify::HashList& li
 int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io) {
   const auto started = std::chrono::system_clock::now();
   const std::uint64_t startTicks = platform::TickMilliseconds();
-  // The repairer addresses the list's entries by their index: the whole list is kept.
+  // The list is read as the run goes; of a first reading only its entries'
+  // count by folder is kept, for the repair to flush each folder once.
   CheckedList checked;
-  verify::HashList list;
-  if (!ReadListFor(kCommand, args.listPath, checked, list, {args.layout, false}, io)) return kExitUsage;
+  repair::FolderEntries folders;
+  const auto count = [&folders](const verify::HashListEntry& entry) { folders.Add(entry.relativePath); };
+  if (!CheckListFor(kCommand, args.listPath, checked, {args.layout, false}, io, count)) return kExitUsage;
+  ListEntries entries;
+  if (!entries.Open(kCommand, checked, io)) return kExitUsage;
   std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
   text::DropTrailingSeparators(baseFolder);
   // A deleted install is made again only on request, and not before the
@@ -229,7 +232,7 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   std::optional<report::JsonReport> json;
   if (args.jsonTarget) {
     json.emplace();
-    const report::JsonRunHeader header {args.listPath, baseFolder, started, list.readSize, args.source, args.dryRun};
+    const report::JsonRunHeader header {args.listPath, baseFolder, started, checked.readSize, args.source, args.dryRun};
     if (!BeginJsonReport(kCommand, *args.jsonTarget, header, *json, io)) return kExitUsage;
     if (args.quick.quick) json->MarkReads();
   }
@@ -239,9 +242,10 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   // A repaired file is new: its record entry is cleared, so the next quick
   // check reads it.
   const std::unique_ptr<quick::QuickCheck> check = BeginQuick(args.quick, checked, baseFolder, args.listPath);
-  const RunTotals totals = VerifyAndRepair(checked, list, baseFolder, source, args, out ? &*out : nullptr,
-                                           json ? &*json : nullptr, check.get(), io);
+  const RunTotals totals = VerifyAndRepair(checked, entries, std::move(folders), baseFolder, source, args,
+                                           out ? &*out : nullptr, json ? &*json : nullptr, check.get(), io);
   if (platform::Interrupted()) return StopForInterrupt(kCommand, io);
+  if (!entries.ReadThrough(kCommand, io)) return kExitUsage;
   if (check) SaveQuick(kCommand, *check, io);
   if (out) {
     out->Line(u"");

@@ -192,7 +192,10 @@ class AtomicFileWriter {
                           bool checkOnly, HeldFolders::Cache* held);
   // Commit's steps: the bytes (and what the file keeps of the replaced one)
   // on disk; the target replaced; the folders that took names noted in
-  // `folders` to be flushed.
+  // `folders` to be flushed. FlushAllBytes does the first for a batch
+  // (element i: whether writers[i]'s bytes are on disk), FlushBytes for one.
+  [[nodiscard]] static std::vector<char> FlushAllBytes(std::span<AtomicFileWriter* const> writers, WorkPool& pool,
+                                                       unsigned threads);
   [[nodiscard]] bool FlushBytes();
   [[nodiscard]] bool Replace();
   [[nodiscard]] FolderFlushes::Ticket NoteFolders(FolderFlushes::Folders& folders) noexcept;

@@ -44,9 +44,7 @@ bool AtomicFileWriter::Commit() {
 AtomicFileWriter::Committed AtomicFileWriter::CommitTogether(std::span<AtomicFileWriter* const> writers,
                                                              WorkPool& pool, unsigned threads,
                                                              const std::atomic<bool>* giveUp, FolderFlushes* later) {
-  std::vector<char> flushed(writers.size(), 0);
-  pool.Spread(writers.size(), std::max(threads, kFewestFlushThreads),
-              [&](std::size_t i) { flushed[i] = writers[i]->FlushBytes() ? 1 : 0; });
+  std::vector<char> flushed = FlushAllBytes(writers, pool, threads);
   Committed committed;
   committed.each.assign(writers.size(), false);
   // The flushes take the longest: an interrupt that came meanwhile still

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <unordered_map>
 
 #include "crypto/sha256.h"
 #include "platform/clock.h"
@@ -28,7 +27,14 @@ void (*beforeWrite)() = nullptr;
 // size in bytes does not pile up in memory.
 constexpr std::size_t kBatchFiles = 128;
 
-constexpr std::uint32_t kNoFolder = UINT32_MAX;
+// Results not handed on yet (waiting behind a batch or a folder's flush,
+// about 1 KB each) that make the pending batch and the waiting folders'
+// flushes be done at once: enough that a list going round many folders
+// flushes each folder a few times at most, few enough that a long list is
+// never kept whole.
+constexpr std::size_t kMostWaiting = 4096;
+
+constexpr std::uint32_t kNoFolder = FolderEntries::kNoFolder;
 
 std::u16string JoinedParts(std::span<const std::u16string> parts) {
   std::u16string path;
@@ -77,28 +83,18 @@ class EntryRepairer::Copier {
   crypto::Sha256Stream hash;
 };
 
-EntryRepairer::EntryRepairer(const verify::HashList& list, std::u16string baseFolder, const RepairSource& source,
-                             bool dryRun)
-    : list_(list), baseFolder_(std::move(baseFolder)), source_(source), dryRun_(dryRun), places_(baseFolder_),
-      batchFiles_(platform::WritesAtOnce(kBatchFiles)) {
+EntryRepairer::EntryRepairer(std::uint64_t readSize, FolderEntries folders, std::u16string baseFolder,
+                             const RepairSource& source, bool dryRun)
+    : readSize_(readSize), folders_(std::move(folders)), baseFolder_(std::move(baseFolder)), source_(source),
+      dryRun_(dryRun), places_(baseFolder_), batchFiles_(platform::WritesAtOnce(kBatchFiles)) {
   if (dryRun_) return;
-  std::unordered_map<std::u16string, std::uint32_t> numbers;
-  folderOf_.reserve(list_.entries.size());
-  for (const verify::HashListEntry& entry : list_.entries) {
-    const std::vector<std::u16string> parts = NormalizedParts(entry.relativePath);
-    if (parts.empty()) {
-      folderOf_.push_back(kNoFolder);
-      continue;
-    }
-    const std::u16string key =
-        platform::NameComparisonKey(JoinedParts(std::span<const std::u16string>(parts).first(parts.size() - 1)));
-    const auto [at, added] = numbers.try_emplace(key, static_cast<std::uint32_t>(entriesLeft_.size()));
-    if (added) entriesLeft_.push_back(0);
-    ++entriesLeft_[at->second];
-    folderOf_.push_back(at->second);
-  }
+  entriesLeft_ = folders_.PerFolder();
   unflushed_.resize(entriesLeft_.size());
 }
+
+EntryRepairer::EntryRepairer(const verify::HashList& list, std::u16string baseFolder, const RepairSource& source,
+                             bool dryRun)
+    : EntryRepairer(list.readSize, FolderEntries(list), std::move(baseFolder), source, dryRun) {}
 
 EntryRepairer::~EntryRepairer() {
   // A run ended by an exception: its temporary files go, then the folders made for them.
@@ -108,41 +104,53 @@ EntryRepairer::~EntryRepairer() {
 
 bool EntryRepairer::WroteFile(const std::u16string& target) const {
   platform::FileIdentity identity;
-  return !written_.empty() && platform::GetFileIdentity(target, identity) && written_.contains(identity);
+  return !written_.Empty() && platform::GetFileIdentity(target, identity) && written_.Contains(identity);
 }
 
-bool EntryRepairer::WroteFileOf(std::size_t index) const {
-  if (written_.empty() || index >= list_.entries.size()) return false;
-  const std::vector<std::u16string> parts = NormalizedParts(list_.entries[index].relativePath);
+bool EntryRepairer::WroteFileOf(const std::u16string& relativePath) const {
+  if (written_.Empty()) return false;
+  const std::vector<std::u16string> parts = NormalizedParts(relativePath);
   return !parts.empty() && WroteFile(text::JoinToFolder(baseFolder_, JoinedParts(parts)));
 }
 
-bool EntryRepairer::WroteOrWritesFileOf(std::size_t index, const ResultSink& sink,
+bool EntryRepairer::WroteOrWritesFileOf(const std::u16string& relativePath, const ResultSink& sink,
                                         const verify::ProgressCallback& progress) {
-  if (copies_ != 0 && index < list_.entries.size()) {
-    const std::vector<std::u16string> parts = NormalizedParts(list_.entries[index].relativePath);
+  if (copies_ != 0) {
+    const std::vector<std::u16string> parts = NormalizedParts(relativePath);
     WritePlace place;
     if (!parts.empty() && places_.Find(parts, place) &&
         pending_.contains(platform::NameComparisonKey(JoinedParts(place.parts)))) {
       RunBatch(sink, progress);
     }
   }
-  return WroteFileOf(index);
+  return WroteFileOf(relativePath);
 }
 
 void EntryRepairer::Add(std::size_t index, verify::FileResult verified, const ResultSink& sink,
                         const verify::ProgressCallback& progress) {
   // A file put back for an earlier entry counts as repaired for every entry
   // that names it, however the verify run and the writes interleave.
-  const bool attempt = !verified.IsOk() || WroteOrWritesFileOf(index, sink, progress);
+  const bool attempt = !verified.IsOk() || WroteOrWritesFileOf(verified.relativePath, sink, progress);
   Queue(index, std::move(verified), attempt, sink, progress);
 }
 
 void EntryRepairer::Finish(const ResultSink& sink, const verify::ProgressCallback& progress) {
   RunBatch(sink, progress);
+  FlushWaiting();
+  HandOn(sink);
+}
+
+void EntryRepairer::FlushWaiting() {
   flushes_.FlushAll(pool_, threads_);
   for (auto& tickets : unflushed_) tickets.clear();
   completed_.clear();
+}
+
+void EntryRepairer::Unblock(const ResultSink& sink, const verify::ProgressCallback& progress) {
+  if (queue_.size() < kMostWaiting) return;
+  RunBatch(sink, progress);
+  if (queue_.size() < kMostWaiting) return;
+  FlushWaiting();
   HandOn(sink);
 }
 
@@ -158,17 +166,18 @@ RepairResult EntryRepairer::Repair(std::size_t index, verify::FileResult verifie
 
 void EntryRepairer::Queue(std::size_t index, verify::FileResult verified, bool attempt, const ResultSink& sink,
                           const verify::ProgressCallback& progress) {
-  CountEntry(index);
+  const std::uint32_t folder = entriesLeft_.empty() ? kNoFolder : folders_.FolderOf(verified.relativePath);
+  CountEntry(folder);
   Job& job = queue_.emplace_back();
   job.index = index;
-  if (index < folderOf_.size()) job.folder = folderOf_[index];
+  job.folder = folder;
   job.result.after = std::move(verified);
   job.attempted = attempt;
-  job.ended = !attempt || index >= list_.entries.size();
+  job.ended = !attempt || index >= folders_.Entries();
   if (!job.ended) {
     // One spelling of the way for the source, the checks and the write, so
     // "new\.\f" and "x\..\f" are written, and taken back, as "new\f" and "f".
-    const std::vector<std::u16string> parts = NormalizedParts(list_.entries[index].relativePath);
+    const std::vector<std::u16string> parts = NormalizedParts(job.result.after.relativePath);
     if (parts.empty() || !places_.Find(parts, job.place)) {
       job.result.outcome = RepairOutcome::kLeavesFolder;
       job.ended = true;
@@ -187,13 +196,15 @@ void EntryRepairer::Queue(std::size_t index, verify::FileResult verified, bool a
   }
   HandOn(sink);
   if (copies_ >= batchFiles_) RunBatch(sink, progress);
+  Unblock(sink, progress);
 }
 
 void EntryRepairer::Prepare(Job& job) {
   RepairResult& result = job.result;
   const std::u16string target = text::JoinToFolder(baseFolder_, job.relativePath);
   if (WroteFile(target)) {
-    result.after = verify::VerifyListEntry(list_, baseFolder_, job.index, hasher_, nullptr);
+    verify::HashListEntry entry {result.after.relativePath, result.after.expectedDigest};
+    result.after = verify::VerifyEntry(std::move(entry), readSize_, baseFolder_, hasher_, nullptr);
     result.outcome = result.after.IsOk() ? RepairOutcome::kRepaired : RepairOutcome::kOtherEntryWrote;
     job.ended = true;
     return;
@@ -323,7 +334,7 @@ void EntryRepairer::Copy(Job& job, Copier& copier, const verify::ProgressCallbac
     case Candidate::Opened::kOpened: break;
   }
   platform::AtomicFileWriter* const writer = job.writer.get();
-  job.copied = CopyAndHash(candidate, copier.hash, writer, list_.entries[job.index].digest, job.size, progress);
+  job.copied = CopyAndHash(candidate, copier.hash, writer, job.result.after.expectedDigest, job.size, progress);
   if (job.copied == Copied::kReadFailed) job.readFailure = candidate.FailureReason();
   if (job.copied == Copied::kMatches && writer != nullptr) writer->StartFlush();
   candidate.Close();
@@ -334,7 +345,7 @@ EntryRepairer::Copied EntryRepairer::CopyAndHash(Candidate& candidate, crypto::S
                                                  const std::u16string& expectedDigest, std::uint64_t& done,
                                                  const verify::ProgressCallback& progress) const {
   if (!hash.Restart()) return Copied::kReadFailed;
-  const std::uint64_t limit = list_.readSize;
+  const std::uint64_t limit = readSize_;
   const std::uint64_t total = candidate.Size();
   std::uint64_t hashed = 0;
   std::uint64_t lastReport = progress ? platform::TickMilliseconds() : 0;
@@ -374,18 +385,18 @@ void EntryRepairer::Settle(Job& job) {
         // The bytes hashed are the bytes written, and they were on disk before
         // the target was replaced: reading them back would read the same
         // bytes from the system's cache, not from the disk.
-        const verify::HashListEntry& entry = list_.entries[job.index];
-        result.after = {.relativePath = entry.relativePath,
+        std::u16string digest = result.after.expectedDigest;
+        result.after = {.relativePath = std::move(result.after.relativePath),
                         .exists = true,
                         .match = true,
-                        .expectedDigest = entry.digest,
-                        .actualDigest = entry.digest,
+                        .expectedDigest = digest,
+                        .actualDigest = std::move(digest),
                         .readThrough = true,
                         .size = job.size};
         result.outcome = RepairOutcome::kRepaired;
         platform::FileIdentity identity;
         if (platform::GetFileIdentity(text::JoinToFolder(baseFolder_, job.relativePath), identity)) {
-          written_.insert(identity);
+          written_.Add(identity);
         }
       } else {
         WriteFailed(*job.writer, result);
@@ -407,9 +418,8 @@ void EntryRepairer::Settle(Job& job) {
   job.ended = !job.awaitsFlush;
 }
 
-void EntryRepairer::CountEntry(std::size_t index) {
-  if (index >= folderOf_.size() || folderOf_[index] == kNoFolder) return;
-  const std::uint32_t folder = folderOf_[index];
+void EntryRepairer::CountEntry(std::uint32_t folder) {
+  if (folder == kNoFolder) return;
   // Its last entry may still be written in the pending batch: the folder is
   // flushed after that batch, its writes of every batch at once.
   if (entriesLeft_[folder] != 0 && --entriesLeft_[folder] == 0 && !unflushed_[folder].empty()) {

@@ -19,7 +19,9 @@
 #include "platform/file.h"
 #include "platform/work_spread.h"
 #include "repair/candidate.h"
+#include "repair/folder_entries.h"
 #include "repair/path_check.h"
+#include "repair/written_files.h"
 #include "verify/entry_verify.h"
 #include "verify/file_hash.h"
 #include "verify/hash_list.h"
@@ -59,10 +61,16 @@ struct RepairResult {
 // A folder is flushed once no later entry of the list goes into it (or when
 // the run ends), so a list that goes round the folders costs no more flushes
 // than one that goes folder by folder; a write's result is handed on once
-// its folder is flushed. Not for several threads at once.
+// its folder is flushed. The entries come with their verify results: nothing
+// is kept of the list but `folders`, and of the results only those not
+// handed on yet (a bounded number). Not for several threads at once.
 class EntryRepairer {
  public:
-  // `dryRun`: check the source's copies, write nothing.
+  // `readSize`: the list's (0: whole files); `folders`: the list's entries
+  // counted by folder; `dryRun`: check the source's copies, write nothing.
+  EntryRepairer(std::uint64_t readSize, FolderEntries folders, std::u16string baseFolder,
+                const RepairSource& source, bool dryRun);
+  // The same for a list held whole.
   EntryRepairer(const verify::HashList& list, std::u16string baseFolder, const RepairSource& source, bool dryRun);
   ~EntryRepairer();
   EntryRepairer(const EntryRepairer&) = delete;
@@ -81,7 +89,9 @@ class EntryRepairer {
   // and is passed on as it was.
   using ResultSink = std::function<void(std::size_t index, RepairResult&& result, bool attempted)>;
 
-  // A whole run: takes the verify results in list order (`index` the entry's)
+  // A whole run: takes the verify results in list order (`index` the entry's;
+  // the result's relativePath and expectedDigest are the entry's, as
+  // VerifyEntry gives them)
   // and hands each on to `sink` in the same order, on the calling thread from
   // inside Add or Finish: an OK one as it is, a broken or missing one once
   // its repair is done. `progress` gets, on the calling thread, the bytes
@@ -99,9 +109,10 @@ class EntryRepairer {
                                     const verify::ProgressCallback& progress);
 
  private:
-  // Whether entry `index` names a file that this repairer wrote: a verify
-  // result taken after that write says OK, yet the entry counts as repaired.
-  [[nodiscard]] bool WroteFileOf(std::size_t index) const;
+  // Whether the entry of `relativePath` names a file that this repairer
+  // wrote: a verify result taken after that write says OK, yet the entry
+  // counts as repaired.
+  [[nodiscard]] bool WroteFileOf(const std::u16string& relativePath) const;
   struct Job;
   class Copier;
   enum class Copied { kMatches, kDiffers, kNoSource, kReadFailed, kWriteFailed, kCancelled };
@@ -118,16 +129,22 @@ class EntryRepairer {
                                    platform::AtomicFileWriter* writer, const std::u16string& expectedDigest,
                                    std::uint64_t& done, const verify::ProgressCallback& progress) const;
   void Settle(Job& job);
-  // Entry `index` is taken: its folder waits for one entry fewer, and is
-  // flushed after the next batch when it waits for none.
-  void CountEntry(std::size_t index);
+  // An entry of `folder` is taken: the folder waits for one entry fewer, and
+  // is flushed after the next batch when it waits for none.
+  void CountEntry(std::uint32_t folder);
+  // Every folder with writes waiting flushed now.
+  void FlushWaiting();
   void HandOn(const ResultSink& sink);
+  // Keeps the results not handed on yet few: when they pile up behind a
+  // pending batch or a folder's flush, those are done now.
+  void Unblock(const ResultSink& sink, const verify::ProgressCallback& progress);
   // WroteFileOf, the pending batch written first when it writes that file.
-  [[nodiscard]] bool WroteOrWritesFileOf(std::size_t index, const ResultSink& sink,
+  [[nodiscard]] bool WroteOrWritesFileOf(const std::u16string& relativePath, const ResultSink& sink,
                                          const verify::ProgressCallback& progress);
   [[nodiscard]] bool WroteFile(const std::u16string& target) const;
 
-  const verify::HashList& list_;
+  const std::uint64_t readSize_;
+  const FolderEntries folders_;
   const std::u16string baseFolder_;
   const RepairSource source_;
   const bool dryRun_;
@@ -141,14 +158,13 @@ class EntryRepairer {
   std::size_t copies_ = 0;                 // jobs in `queue_` with a copy to make
   std::size_t batchFiles_;                 // a batch ends at this many copies
   std::unordered_set<std::u16string> pending_;   // the paths of those jobs, in comparison form
-  std::unordered_set<platform::FileIdentity, platform::FileIdentityHash> written_;  // the files this repairer wrote
+  WrittenFiles written_;  // the files this repairer wrote
   platform::WorkPool pool_;  // the copies' and flushes' threads, for the whole run
   platform::FolderFlushes flushes_;
-  // A real run's folders, numbered: each entry's (kNoFolder for one that
-  // leaves the base), and for each folder the entries not taken yet and the
-  // tickets of its writes whose flush waits; the folders with writes waiting
-  // and no entry left, flushed after the next batch.
-  std::vector<std::uint32_t> folderOf_;
+  // A real run's folders, numbered as in `folders_`: for each the entries
+  // not taken yet and the tickets of its writes whose flush waits; the
+  // folders with writes waiting and no entry left, flushed after the next
+  // batch.
   std::vector<std::uint32_t> entriesLeft_;
   std::vector<std::vector<platform::FolderFlushes::Ticket>> unflushed_;
   std::vector<std::uint32_t> completed_;

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <span>
@@ -120,6 +122,8 @@ using Held = std::shared_ptr<const HeldFolder>;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+std::atomic<std::uint64_t> temporariesMade {0};
+
 // Opens the folder the names of `way` lead to below `top`, each step without
 // following a link; -1 (errno set) when one is gone or no folder.
 int OpenWay(int top, std::span<const std::string> way) {
@@ -143,6 +147,44 @@ std::string KeyOf(const std::string& top, std::span<const std::string> way) {
 bool SameFile(int fd, int other) {
   struct stat one {}, two {};
   return ::fstat(fd, &one) == 0 && ::fstat(other, &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
+// Whether syncfs says when a flush failed: Linux tells a failed write of a
+// file's bytes from 5.8 on, and the file system's own flush (its journal)
+// failing from 5.17 on; before, it may say 0 whatever happened, and does not
+// stand in for each file's own flush.
+bool SyncfsTellsFailures() {
+  static const bool tells = [] {
+    utsname system {};
+    unsigned major = 0, minor = 0;
+    if (::uname(&system) != 0 || std::sscanf(system.release, "%u.%u", &major, &minor) != 2) return false;
+    return major > 5 || (major == 5 && minor >= 17);
+  }();
+  return tells;
+}
+
+// Flushes the file systems that hold the open files or folders `fds` to disk,
+// each once, through the first of its descriptors in `fds`: true when every
+// flush said it was done. A failed write of a file's bytes is told to the
+// descriptors opened before it, so the first one opened stands for all the
+// files of its file system. False, with nothing done, where the system has
+// no such flush that tells its failures.
+bool SyncFileSystems(std::span<const int> fds) {
+#ifdef __linux__
+  if (!SyncfsTellsFailures()) return false;
+  std::vector<dev_t> synced;
+  for (const int fd : fds) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return false;
+    if (std::find(synced.begin(), synced.end(), info.st_dev) != synced.end()) continue;
+    if (::syncfs(fd) != 0) return false;
+    synced.push_back(info.st_dev);
+  }
+  return true;
+#else
+  (void)fds;
+  return false;
+#endif
 }
 
 }  // namespace
@@ -212,6 +254,7 @@ struct AtomicFileWriter::State {
   std::string name;                  // the target's name in its folder
   std::string temp;                  // the temporary file's name there; empty while none was made
   int fd = -1;
+  std::uint64_t opened = 0;  // when the temporary file was made, counted over the process's writes
   bool below = false;    // BeginBelow's: only a regular file is replaced
   bool through = false;  // writing straight into a FIFO, a device or a socket
   bool replaces = false;
@@ -385,8 +428,12 @@ bool AtomicFileWriter::Prepare(State& state, bool checkOnly) {
     const std::string temp = NewTemporaryName();
     state.fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         static_cast<mode_t>(newMode_ & 0777));
-    if (state.fd >= 0) state.temp = temp;
-    else if (errno != EEXIST) return Failed(LastSystemError());
+    if (state.fd >= 0) {
+      state.temp = temp;
+      state.opened = ++temporariesMade;
+    } else if (errno != EEXIST) {
+      return Failed(LastSystemError());
+    }
   }
   return state.fd >= 0 || Failed(EEXIST);
 }
@@ -403,13 +450,48 @@ void AtomicFileWriter::StartFlush() noexcept {
 #endif
 }
 
+std::vector<char> AtomicFileWriter::FlushAllBytes(std::span<AtomicFileWriter* const> writers, WorkPool& pool,
+                                                  unsigned threads) {
+  std::vector<char> flushed(writers.size(), 0);
+  std::vector<std::pair<std::uint64_t, std::size_t>> files;  // when made, and the writer's index
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    AtomicFileWriter& writer = *writers[i];
+    if (!writer.state_ || !writer.state_->ok) continue;
+    State& state = *writer.state_;
+    // A FIFO or a device takes the bytes as they come; there is nothing to flush.
+    if (state.through) {
+      flushed[i] = 1;
+      continue;
+    }
+    // The old file's mode goes to disk with the bytes (writing them took a
+    // set-user-ID bit away).
+    if (state.replaces && ::fchmod(state.fd, state.mode) != 0) {
+      (void)writer.Failed(LastSystemError());
+      continue;
+    }
+    files.emplace_back(state.opened, i);
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<int> fds;
+  for (const auto& [opened, i] : files) fds.push_back(writers[i]->state_->fd);
+  // One flush of each file system the batch went to costs one commit of its
+  // journal, where each file's own flush may cost one each, and more with
+  // the files spread over many folders. Where that flush cannot be had, or
+  // fails, each file is flushed by itself and told its own outcome.
+  if (files.empty() || SyncFileSystems(fds)) {
+    for (const auto& [opened, i] : files) flushed[i] = 1;
+    return flushed;
+  }
+  pool.Spread(files.size(), std::max(threads, kFewestFlushThreads), [&](std::size_t k) {
+    const std::size_t i = files[k].second;
+    flushed[i] = writers[i]->FlushBytes() ? 1 : 0;
+  });
+  return flushed;
+}
+
 bool AtomicFileWriter::FlushBytes() {
-  if (!state_ || !state_->ok) return false;
-  State& state = *state_;
-  // A FIFO or a device takes the bytes as they come; there is nothing to flush.
-  if (state.through) return true;
-  if (state.replaces && ::fchmod(state.fd, state.mode) != 0) return Failed(LastSystemError());
-  return ::fsync(state.fd) == 0 || Failed(LastSystemError());
+  // The mode was set by FlushAllBytes.
+  return ::fsync(state_->fd) == 0 || Failed(LastSystemError());
 }
 
 bool AtomicFileWriter::Replace() {
@@ -469,19 +551,24 @@ struct FolderFlushes::Folders {
     std::uint64_t round = 0;          // flushes done
     bool waiting = false;
 
-    void FlushNow() const noexcept {
-      ++flushCount;
-      if (held) {
-        (void)::fsync(held->fd);
-        return;
-      }
+    // The folder opened again; -1 when it is no longer where its way leads
+    // (moved since the write).
+    [[nodiscard]] int Open() const noexcept {
+      if (held) return ::fcntl(held->fd, F_DUPFD_CLOEXEC, 0);
       const int fd = OpenWay(top->fd, way);
       struct stat info {};
-      const bool found = fd >= 0 && (device == 0 || (::fstat(fd, &info) == 0 && info.st_dev == device &&
-                                                     info.st_ino == inode));
-      // A folder moved since the write is no longer where its way leads:
-      // everything is synced in its place.
-      if (found) (void)::fsync(fd);
+      if (fd < 0 || device == 0 || (::fstat(fd, &info) == 0 && info.st_dev == device && info.st_ino == inode)) {
+        return fd;
+      }
+      ::close(fd);
+      return -1;
+    }
+
+    void FlushNow() const noexcept {
+      ++flushCount;
+      const int fd = Open();
+      // A folder not found is synced with everything else.
+      if (fd >= 0) (void)::fsync(fd);
       else ::sync();
       if (fd >= 0) ::close(fd);
     }
@@ -502,9 +589,40 @@ struct FolderFlushes::Folders {
     return at->second;
   }
 
+  // The file systems of the `chosen` folders flushed, each once, in place of
+  // each folder's own flush, where the system has such a flush: true when
+  // done. One flush of a file system costs one commit of its journal, where
+  // each folder's own may cost one each.
+  [[nodiscard]] bool SyncTogether(const std::vector<std::size_t>& chosen) const {
+    if (!SyncfsTellsFailures()) return false;
+    std::vector<int> fds;  // a folder of each file system
+    std::vector<dev_t> devices;
+    bool lost = false;
+    for (const std::size_t id : chosen) {
+      const int fd = list[id].Open();
+      struct stat info {};
+      const bool found = fd >= 0 && ::fstat(fd, &info) == 0;
+      lost = lost || !found;
+      if (found && std::find(devices.begin(), devices.end(), info.st_dev) == devices.end()) {
+        devices.push_back(info.st_dev);
+        fds.push_back(fd);
+      } else if (fd >= 0) {
+        ::close(fd);
+      }
+    }
+    // A folder not found is synced with everything else.
+    if (lost) ::sync();
+    const bool synced = lost || SyncFileSystems(fds);
+    for (const int fd : fds) ::close(fd);
+    if (synced) flushCount += chosen.size();
+    return synced;
+  }
+
   void FlushEach(const std::vector<std::size_t>& chosen, WorkPool& pool, unsigned threads) {
-    pool.Spread(chosen.size(), std::max(threads, kFewestFlushThreads),
-                [&](std::size_t i) { list[chosen[i]].FlushNow(); });
+    if (!chosen.empty() && !SyncTogether(chosen)) {
+      pool.Spread(chosen.size(), std::max(threads, kFewestFlushThreads),
+                  [&](std::size_t i) { list[chosen[i]].FlushNow(); });
+    }
     for (const std::size_t id : chosen) {
       Folder& folder = list[id];
       folder.waiting = false;

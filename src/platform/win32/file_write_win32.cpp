@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/win32/native_path.h"
 #include "platform/win32/reparse.h"
 #include "platform/win32/wide.h"
+#include "platform/work_spread.h"
 #include "text/device_names.h"
 #include "text/path_text.h"
 
@@ -416,6 +418,16 @@ bool AtomicFileWriter::Append(std::span<const std::uint8_t> bytes) {
 }
 
 void AtomicFileWriter::StartFlush() noexcept {}
+
+// Windows has no flush of a whole volume that a user may ask for: each file
+// flushes its own bytes, many at once.
+std::vector<char> AtomicFileWriter::FlushAllBytes(std::span<AtomicFileWriter* const> writers, WorkPool& pool,
+                                                  unsigned threads) {
+  std::vector<char> flushed(writers.size(), 0);
+  pool.Spread(writers.size(), std::max(threads, kFewestFlushThreads),
+              [&](std::size_t i) { flushed[i] = writers[i]->FlushBytes() ? 1 : 0; });
+  return flushed;
+}
 
 bool AtomicFileWriter::FlushBytes() {
   if (!state_ || !state_->ok) return false;

@@ -8,9 +8,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -177,6 +179,61 @@ TEST(WriteFaults, AFolderMovedOutDuringTheFlushIsNotWrittenInto) {
   EXPECT_EQ(Files(dir.Path() / "outside"), (std::set<std::string> {"sub/f"})) << "nothing written outside";
   EXPECT_EQ(dir.Read("outside/sub/f"), "broken");
   EXPECT_EQ(dir.Read("game/g"), "good");
+}
+
+// Whether this system's syncfs tells a failed flush, so that the programs
+// flush a batch's file system once instead of each file.
+bool FlushesFileSystems() {
+  utsname system {};
+  unsigned major = 0, minor = 0;
+  return ::uname(&system) == 0 && std::sscanf(system.release, "%u.%u", &major, &minor) == 2 &&
+         (major > 5 || (major == 5 && minor >= 17));
+}
+
+// A batch's bytes reach the disk with one flush of the file system where it
+// tells its failures; when that flush fails, each file is flushed by itself
+// and told its own outcome, so a flush that failed is never a repair.
+TEST(WriteFaults, AFailedFileSystemFlushIsNeverARepair) {
+  struct Row {
+    const char* name;
+    const char* failing;  // ORVEX_SHIM_FAIL
+    std::size_t fileSyncs, fileFsyncs;
+    bool written;
+  };
+  const bool together = FlushesFileSystems();
+  const Row rows[] = {
+      {"one flush for the batch", "", together ? 1u : 0u, together ? 0u : 3u, true},
+      {"a failing syncfs: each file flushed by itself", "syncfs", together ? 1u : 0u, 3u, true},
+      {"no flush works: nothing is put in place", "syncfs,fsync", together ? 1u : 0u, 3u, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const bool repair : {true, false}) {
+      SCOPED_TRACE(repair ? "orvex repair" : "qpk extract");
+      const MissingFiles files(3);
+      const std::string log = files.Path("logs/flushes.txt");
+      std::vector<std::string> environment = Shim("none", "none");
+      environment.push_back(std::string("ORVEX_SHIM_FAIL=") + row.failing);
+      environment.push_back("ORVEX_SHIM_LOG=" + log);
+      const pid_t pid = test::StartProgram(repair ? ORVEX_CLI_PATH : QPK_CLI_PATH,
+                                           repair ? files.Repair() : files.Extract(), files.dir.Path() / "logs",
+                                           environment);
+      ASSERT_GT(pid, 0);
+      EXPECT_EQ(test::WaitForProgram(pid), row.written ? 0 : 1) << files.Err();
+      const std::string flushes = files.dir.Read("logs/flushes.txt");
+      EXPECT_EQ(Count(flushes, "syncfs file\n"), row.fileSyncs) << flushes;
+      EXPECT_EQ(Count(flushes, "fsync file\n"), row.fileFsyncs) << flushes;
+      EXPECT_EQ(files.Present(), row.written ? files.names : std::set<std::string> {});
+      EXPECT_EQ(Temporaries(files.dir.Path() / "game"), 0u);
+      if (repair) {
+        EXPECT_EQ(Count(files.Out(), "[REPAIRED]"), row.written ? 3u : 0u) << files.Out();
+        EXPECT_EQ(Count(files.Out(), "  cannot write: Input/output error\n"), row.written ? 0u : 3u) << files.Out();
+      } else {
+        EXPECT_NE(files.Out().find(row.written ? "Extracted 3 of 3" : "Extracted 0 of 3"), std::string::npos)
+            << files.Out();
+      }
+    }
+  }
 }
 
 // The open-file limit most systems set: a batch of files, each in its own

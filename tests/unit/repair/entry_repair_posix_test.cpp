@@ -271,6 +271,7 @@ TEST(EntryRepairModes, ReadOnlyAndUnreadableFilesAreReplaced) {
       verify::FileResult verified;
       verified.relativePath = u"data\\f.pak";
       verified.exists = true;
+      verified.expectedDigest = layout.list.entries[0].digest;
       const RepairResult result = repairer.Repair(0, verified, nullptr);
       if (result.outcome != RepairOutcome::kRepaired) std::fprintf(stderr, "%s\n", result.reason.c_str());
       return result.outcome == RepairOutcome::kRepaired;

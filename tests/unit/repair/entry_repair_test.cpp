@@ -3,6 +3,7 @@
 // in one step, never outside the base folder, nothing left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -379,6 +380,41 @@ TEST(RepairText, LinesAndSummary) {
   EXPECT_EQ(RepairSummaryLine({2, 1}, false), u"[Repair] 2 repaired, 1 not repaired");
   EXPECT_EQ(RepairSummaryLine({2, 1}, true),
             u"[Repair] 2 would be repaired, 1 not repaired (dry run: nothing written)");
+}
+
+// A repaired file whose folder's last entry comes far later in the list (as
+// in a list that goes round many folders): the results in between are
+// handed on before that entry comes, so a run holds a bounded number of
+// them however long the list is.
+TEST(EntryRepairBatch, ResultsDoNotWaitForAFolderLastEntry) {
+  constexpr std::size_t kBetween = 6000;  // more results than a run holds
+  RepairLayout layout;
+  layout.Source("a/first", "first");
+  layout.list.entries.push_back({u"a\\first", verify::ExpectedDigest(Bytes("first"))});
+  const std::u16string empty = verify::ExpectedDigest(Bytes(""));
+  for (std::size_t i = 0; i < kBetween; ++i) {
+    layout.list.entries.push_back({u"b\\f" + text::Ascii(std::to_string(i)), empty});
+  }
+  layout.list.entries.push_back({u"a\\last", empty});
+  layout.dir.MakeFolder("game");
+  pack::PackArchive unused;
+  EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), false);
+  std::vector<std::size_t> order;
+  const EntryRepairer::ResultSink sink = [&](std::size_t index, RepairResult&&, bool) { order.push_back(index); };
+  // The files between are OK: their results are given as a verify run gives them.
+  const auto ok = [&](std::size_t index) {
+    const verify::HashListEntry& entry = layout.list.entries[index];
+    return verify::FileResult {.relativePath = entry.relativePath, .exists = true, .match = true,
+                               .expectedDigest = entry.digest, .actualDigest = entry.digest, .readThrough = true};
+  };
+  repairer.Add(0, verify::VerifyListEntry(layout.list, layout.Base(), 0, layout.hasher, nullptr), sink, nullptr);
+  for (std::size_t i = 1; i <= kBetween; ++i) repairer.Add(i, ok(i), sink, nullptr);
+  EXPECT_GT(order.size(), kBetween / 10) << "handed on before the folder's last entry came";
+  repairer.Add(kBetween + 1, ok(kBetween + 1), sink, nullptr);
+  repairer.Finish(sink, nullptr);
+  ASSERT_EQ(order.size(), kBetween + 2);
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_EQ(layout.dir.Read("game/a/first"), "first");
 }
 
 }  // namespace

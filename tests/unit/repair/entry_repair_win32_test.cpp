@@ -20,8 +20,9 @@ TEST(EntryRepairWin32, TargetHeldOpenIsLeftAsItWas) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   pack::PackArchive unused;
   EntryRepairer repairer(layout.list, layout.Base(), layout.Open(SourceKind::kFolder, unused), false);
-  const RepairResult result = repairer.Repair(0, verify::FileResult {.relativePath = u"data\\a.pak", .exists = true},
-                                              nullptr);
+  const RepairResult result = repairer.Repair(
+      0, verify::FileResult {.relativePath = u"data\\a.pak", .exists = true, .expectedDigest = layout.list.entries[0].digest},
+      nullptr);
   CloseHandle(held);
   EXPECT_EQ(result.outcome, RepairOutcome::kCannotWrite);
   EXPECT_FALSE(result.reason.empty());
