@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 
 #include "crypto/sha256.h"
 
@@ -27,10 +28,15 @@ std::u16string ProgramVersion() {
   return std::u16string(version.begin(), version.end());
 }
 
-std::uint64_t KeyOf(std::span<const std::uint8_t> first, std::span<const std::uint8_t> second) {
-  crypto::Sha256Stream stream;
+// The first 8 bytes of the SHA-256 of `parts` in turn; never 0.
+std::uint64_t KeyOf(std::initializer_list<std::span<const std::uint8_t>> parts) {
+  // One stream per thread, begun anew for each key: making a stream costs
+  // more than hashing a path.
+  thread_local crypto::Sha256Stream stream;
   crypto::Sha256Digest digest {};
-  if (!stream.Update(first) || !stream.Update(second) || !stream.Finish(digest)) return 1;
+  bool ok = stream.Restart();
+  for (const std::span<const std::uint8_t> part : parts) ok = ok && stream.Update(part);
+  if (!ok || !stream.Finish(digest)) return 1;
   std::uint64_t key = 0;
   std::memcpy(&key, digest.data(), sizeof key);
   return key == 0 ? 1 : key;
@@ -134,8 +140,8 @@ bool ReadEntry(Reader& in, RecordEntry& entry) {
 EntryKeys KeysOf(const verify::HashListEntry& entry, std::uint64_t readSize) {
   std::array<std::uint8_t, 8> size {};
   for (std::size_t i = 0; i < size.size(); ++i) size[i] = static_cast<std::uint8_t>(readSize >> (8 * i));
-  const std::u16string line = entry.relativePath + u'\0' + entry.digest;
-  return {KeyOf(BytesOf(entry.relativePath), {}), KeyOf(size, BytesOf(line))};
+  constexpr std::array<std::uint8_t, 2> kEnd {};  // the u'\0' between path and digest
+  return {KeyOf({BytesOf(entry.relativePath)}), KeyOf({size, BytesOf(entry.relativePath), kEnd, BytesOf(entry.digest)})};
 }
 
 std::vector<std::uint8_t> EncodeRecord(const QuickRecord& record) {
