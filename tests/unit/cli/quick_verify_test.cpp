@@ -37,6 +37,10 @@ using test::RunCli;
 // written are then as settled as an install's, outside the racy window.
 std::int64_t SettledClock() { return platform::WallClockNanoseconds() + 3600LL * 1'000'000'000; }
 
+// A clock stopped at a moment a test chose.
+std::int64_t stoppedClockAt = 0;
+std::int64_t StoppedClock() { return stoppedClockAt; }
+
 #ifdef _WIN32
 constexpr char kCacheVariable[] = "LOCALAPPDATA";
 void SetCacheVariable(const std::u16string& value) {
@@ -137,11 +141,14 @@ TEST_F(QuickVerifyTest, EveryChangeIsRead) {
          fs::rename(t.dir.Path() / "game/data/new.tmp", target);
        },
        {"data\\a.pak"}, "data\\a.pak"},
-      // The previous check runs on the true clock, in the second the files
-      // were written: none of them is trusted after it.
+      // The previous check runs in the second the files were written (its
+      // clock stopped then, however long the writes and the check take on a
+      // busy machine): none of them is trusted after it.
       {"written in the second of the previous check",
        [](QuickVerifyTest& t) {
-         quick::test_seam::SetClock(nullptr);
+         stoppedClockAt = platform::WallClockNanoseconds();
+         quick::test_seam::SetClock(StoppedClock);
+         for (const char* name : {"game/c.txt", "game/data/a.pak"}) t.dir.Write(name, t.dir.Read(name));
          t.dir.Write("game/data/b.pak", "bravo");
          EXPECT_EQ(t.Quick(t.list).status.at("data\\b.pak"), "ok");
          t.RewriteKeepingTimes("game/data/b.pak", "bravO");
