@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/cloud_recall.h"
 #include "cli/command_options.h"
 #include "cli/leave_out.h"
 #include "cli/list_input.h"
@@ -24,6 +25,7 @@
 #include "text/path_text.h"
 #include "text/utf.h"
 #include "tools/result_compare.h"
+#include "verify/cloud_only.h"
 #include "verify/extra_files.h"
 #include "verify/hash_list.h"
 #include "verify/hash_threads.h"
@@ -38,6 +40,7 @@ constexpr std::string_view kVerifyUsage =
     "                         [--compare REPORT] [--format orvex|sha256sum|bsd]\n"
     "                         [--exclude PATTERN]... [--exclude-from FILE]...\n"
     "                         [--include-own-files] [--quick [--full-every DAYS] [--verbose]]\n"
+    "                         [--no-recall]\n"
     "Checks every file named in the hashed list LIST (lines of path=SHA-256)\n"
     "and prints OK, broken and missing files with a summary line, in list order.\n"
     "  --base DIR    The folder the paths are relative to; default: the folder\n"
@@ -77,13 +80,19 @@ constexpr std::string_view kVerifyUsage =
     "                latest this many days after its last full read, spread\n"
     "                over the runs (default 30; 0 reads every file).\n"
     "  --verbose     With --quick: say under each file that was read why.\n"
+    "  --no-recall   Leave unread the listed files that are only in the cloud\n"
+    "                (placeholders of a sync client, on Windows), which reading\n"
+    "                would download: each is told as 'Cannot be read: not\n"
+    "                downloaded', counted as broken, and 'unreadable' in the\n"
+    "                report. Without it, a line on standard error says before\n"
+    "                the run how many such files reading downloads, and how much.\n"
     "A listed path that is a symbolic link is checked by the file it leads to;\n"
     "--extra finds links as `orvex make` lists them. An entry that cannot be read\n"
     "gets a 'Cannot be read:' line with the reason. The run ends with one sentence\n"
     "on standard error that says what the result means.\n"
-    "Exit status: 0 every file is OK; 1 a file is broken or missing, or with\n"
-    "--strict an extra file was found; 2 LIST cannot be read, holds no entries\n"
-    "or has lines that stop the run, DIR is no existing folder, a pattern is\n"
+    "Exit status: 0 every file is OK; 1 a file is broken or missing (or left\n"
+    "unread by --no-recall), or with --strict an extra file was found; 2 LIST\n"
+    "cannot be read, holds no entries or has lines that stop the run, DIR is no existing folder, a pattern is\n"
     "malformed or a patterns file cannot be read, the report cannot be\n"
     "written, REPORT cannot be read or is no report, or the arguments are\n"
     "wrong; 130 interrupted (Ctrl-C), the report left unwritten.\n";
@@ -99,6 +108,7 @@ struct VerifyArgs {
   LeaveOutArgs leaveOut;
   std::optional<verify::ListLayout> layout;
   QuickArgs quick;
+  bool noRecall = false;
 };
 
 std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyArgs& parsed, const CliIo& io) {
@@ -130,6 +140,7 @@ std::optional<int> ParseVerifyArgs(std::span<const std::u16string> args, VerifyA
       FormatOption(parsed.layout),
   };
   AddQuickOptions(options, parsed.quick);
+  AddNoRecallOption(options, parsed.noRecall);
   const CommandSyntax syntax {"orvex verify", "LIST", kVerifyUsage, options};
   return ParseCommandArgs(args, syntax, parsed.listPath, io);
 }
@@ -143,15 +154,22 @@ struct KeptOfResults {
   tools::ResultComparison* comparison = nullptr;
 };
 
+// What the run is to do besides hashing every file.
+struct RunGates {
+  quick::QuickCheck* check = nullptr;
+  const verify::CloudOnlyEntries* leftUnread = nullptr;  // with --no-recall
+};
+
 // The listed files' part of the run: every result printed (and reported) in
 // list order, with the progress line kept below them on a terminal, then
 // forgotten but for what `kept` asks.
 verify::VerifySummary VerifyListed(const CheckedList& list, ListEntries& entries, const std::u16string& baseFolder,
                                    const VerifyArgs& args, OutputBuffer* out, report::JsonReport* json,
-                                   const KeptOfResults& kept, quick::QuickCheck* check, const CliIo& io) {
+                                   const KeptOfResults& kept, const RunGates& gates, const CliIo& io) {
   ListRunProgress run(list, entries, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
   verify::OrderedRunOptions options = run.Options();
-  if (check != nullptr) options.gate = check->Gate();
+  if (gates.check != nullptr) options.gate = gates.check->Gate();
+  if (gates.leftUnread != nullptr) options.gate = verify::LeaveCloudOnlyUnread(*gates.leftUnread, std::move(options.gate));
   verify::VerifySummary summary;
   verify::VerifyInListOrder(run.Source(), list.readSize, baseFolder, options, [&](verify::FileResult&& result) {
     run.Advance();
@@ -239,6 +257,8 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   if (!CheckListFor("orvex verify", args.listPath, list, {args.layout, args.strict}, io)) return kExitUsage;
   const std::u16string baseFolder = args.baseFolder.value_or(ListFolder(args.listPath));
   if (!CheckBaseFolder("orvex verify", baseFolder, io)) return kExitUsage;
+  verify::CloudOnlyEntries cloud;
+  if (!FindCloudOnly("orvex verify", list, baseFolder, args.noRecall, cloud, io)) return kExitUsage;
   ListEntries entries;
   if (!entries.Open("orvex verify", list, io)) return kExitUsage;
 
@@ -260,7 +280,8 @@ int RunVerify(const VerifyArgs& args, const CliIo& io) {
   const KeptOfResults kept {args.extra ? &listed : nullptr, previous ? &*previous : nullptr};
   const std::unique_ptr<quick::QuickCheck> check = BeginQuick(args.quick, list, baseFolder, args.listPath);
   const verify::VerifySummary summary = VerifyListed(list, entries, baseFolder, args, out ? &*out : nullptr,
-                                                     json ? &*json : nullptr, kept, check.get(), io);
+                                                     json ? &*json : nullptr, kept,
+                                                     {check.get(), args.noRecall ? &cloud : nullptr}, io);
   if (platform::Interrupted()) return StopForInterrupt("orvex verify", io);
   if (!entries.ReadThrough("orvex verify", io)) return kExitUsage;
   if (check) SaveQuick("orvex verify", *check, io);
