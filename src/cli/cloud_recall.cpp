@@ -3,7 +3,9 @@
 
 #include "cli/progress_text.h"
 #include "cli/verdict.h"
+#include "config/text_keys.h"
 #include "platform/cloud_files.h"
+#include "verify/report_text.h"
 
 namespace orvex::cli {
 
@@ -27,6 +29,14 @@ std::string CloudOnlyLine(const verify::CloudOnlyEntries& cloud, bool noRecall) 
                      : "reading them downloads them; --no-recall leaves them unread");
 }
 
+verify::CloudOnlyEntries TellCloudOnly(std::string_view command, verify::EntrySource& entries,
+                                       const std::u16string& baseFolder, bool noRecall, const CliIo& io) {
+  verify::CloudOnlyEntries cloud = verify::FindCloudOnlyEntries(entries, baseFolder);
+  const std::string line = CloudOnlyLine(cloud, noRecall);
+  if (!line.empty()) io.writeErr(std::string(command) + ": " + line + "\n");
+  return cloud;
+}
+
 bool FindCloudOnly(std::string_view command, const CheckedList& list, const std::u16string& baseFolder, bool noRecall,
                    verify::CloudOnlyEntries& cloud, const CliIo& io) {
   cloud = {};
@@ -34,10 +44,15 @@ bool FindCloudOnly(std::string_view command, const CheckedList& list, const std:
   if (!platform::MayHoldCloudOnlyFiles()) return true;
   ListEntries entries;
   if (!entries.Open(command, list, io)) return false;
-  cloud = verify::FindCloudOnlyEntries(entries, baseFolder);
-  const std::string line = CloudOnlyLine(cloud, noRecall);
-  if (!line.empty()) io.writeErr(std::string(command) + ": " + line + "\n");
+  cloud = TellCloudOnly(command, entries, baseFolder, noRecall, io);
   return true;
+}
+
+std::vector<std::u16string> LeftUnreadLines(const verify::FileResult& result) {
+  std::vector<std::u16string> lines = verify::FileResultLines(
+      result, config::text_place::kBrokenLine.defaultText, config::text_place::kNotFoundLine.defaultText);
+  lines.push_back(u"  Cannot be read: " + result.reason);
+  return lines;
 }
 
 }  // namespace orvex::cli

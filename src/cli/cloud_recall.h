@@ -21,10 +21,18 @@ void AddNoRecallOption(std::vector<CommandOption>& options, bool& noRecall);
 // reading downloads and how much, or that --no-recall leaves them unread.
 [[nodiscard]] std::string CloudOnlyLine(const verify::CloudOnlyEntries& cloud, bool noRecall);
 
-// The checked list's cloud-only entries, found before the run and said on
-// standard error after "`command`: ". False, and said, when the list cannot
-// be opened again.
+// The cloud-only entries among those `entries` gives (all are taken), found
+// before the run and said on standard error after "`command`: ".
+[[nodiscard]] verify::CloudOnlyEntries TellCloudOnly(std::string_view command, verify::EntrySource& entries,
+                                                     const std::u16string& baseFolder, bool noRecall, const CliIo& io);
+
+// The same over a checked list, read again only where the system may keep
+// files in the cloud. False, and said, when the list cannot be opened again.
 [[nodiscard]] bool FindCloudOnly(std::string_view command, const CheckedList& list, const std::u16string& baseFolder,
                                  bool noRecall, verify::CloudOnlyEntries& cloud, const CliIo& io);
+
+// The lines of a result left unread: the result log's, then "  Cannot be
+// read: not downloaded".
+[[nodiscard]] std::vector<std::u16string> LeftUnreadLines(const verify::FileResult& result);
 
 }  // namespace orvex::cli

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "cli/cloud_recall.h"
 #include "cli/list_input.h"
 #include "cli/orvex_cli.h"
 #include "cli/pack_open.h"
@@ -32,6 +33,7 @@ constexpr std::string_view kRepairUsage =
     "Usage: orvex repair LIST --from SOURCE [--base DIR] [--create-base] [--dry-run] [--jobs N]\n"
     "                    [--password-file FILE] [--json FILE]\n"
     "                    [--format orvex|sha256sum|bsd] [--quick [--full-every DAYS]]\n"
+    "                    [--no-recall]\n"
     "Verifies LIST as `orvex verify` does, then puts every broken or missing file\n"
     "back from SOURCE: a folder, or a pack (.qpk) holding the files under the same\n"
     "relative paths. A file is used only when its SHA-256 (whole, or its first\n"
@@ -57,6 +59,8 @@ constexpr std::string_view kRepairUsage =
     "  --format F            LIST's layout, as for `orvex verify`.\n"
     "  --quick, --full-every DAYS  Check as `orvex verify --quick` does: files\n"
     "                        unchanged since their last full read are not read.\n"
+    "  --no-recall           Leave unread, and unrepaired, the listed files that are\n"
+    "                        only in the cloud, as `orvex verify --no-recall` does.\n"
     "Exit status: 0 every listed file is OK afterwards (with --dry-run: now); 1 a\n"
     "file is still broken or missing; 2 LIST cannot be read or has lines that\n"
     "stop the run (see `orvex verify --help`), DIR is no existing\n"
@@ -76,6 +80,7 @@ struct RepairArgs {
   std::optional<std::u16string> jsonTarget;
   std::optional<verify::ListLayout> layout;
   QuickArgs quick;
+  bool noRecall = false;
 };
 
 // A value option that stores its text.
@@ -106,6 +111,7 @@ std::optional<int> ParseRepairArgs(std::span<const std::u16string> args, RepairA
       FormatOption(parsed.layout),
   };
   AddQuickOptions(options, parsed.quick, false);
+  AddNoRecallOption(options, parsed.noRecall);
   const CommandSyntax syntax {kCommand, "LIST", kRepairUsage, options};
   if (const auto status = ParseCommandArgs(args, syntax, parsed.listPath, io)) return status;
   if (parsed.source.empty()) {
@@ -162,10 +168,12 @@ struct RunTotals {
 // list order: the hashing threads go on with later entries meanwhile.
 RunTotals VerifyAndRepair(const CheckedList& checked, ListEntries& entries, repair::FolderEntries folders,
                           const std::u16string& baseFolder, const repair::RepairSource& source, const RepairArgs& args,
-                          OutputBuffer* out, report::JsonReport* json, quick::QuickCheck* check, const CliIo& io) {
+                          OutputBuffer* out, report::JsonReport* json, quick::QuickCheck* check,
+                          const verify::CloudOnlyEntries* leftUnread, const CliIo& io) {
   ListRunProgress run(checked, entries, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
   verify::OrderedRunOptions options = run.Options();
   if (check != nullptr) options.gate = check->Gate();
+  if (leftUnread != nullptr) options.gate = verify::LeaveCloudOnlyUnread(*leftUnread, std::move(options.gate));
   const std::size_t total = checked.entries;
   const verify::ProgressCallback copyProgress = [&](std::uint64_t done, std::uint64_t size) {
     run.Line().BytesDone(done, size);
@@ -179,6 +187,10 @@ RunTotals VerifyAndRepair(const CheckedList& checked, ListEntries& entries, repa
     totals.after.Count(result.after);
     if (!attempted) {
       if (json != nullptr) json->AddFile(result.after);
+      if (out != nullptr && result.after.leftUnread) {
+        run.Line().Clear();
+        for (const std::u16string& line : LeftUnreadLines(result.after)) out->Line(line);
+      }
       return;
     }
     totals.repairs.Count(result);
@@ -229,6 +241,9 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
     return kExitUsage;
   }
 
+  verify::CloudOnlyEntries cloud;
+  if (!FindCloudOnly(kCommand, checked, baseFolder, args.noRecall, cloud, io)) return kExitUsage;
+
   std::optional<report::JsonReport> json;
   if (args.jsonTarget) {
     json.emplace();
@@ -242,8 +257,9 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   // A repaired file is new: its record entry is cleared, so the next quick
   // check reads it.
   const std::unique_ptr<quick::QuickCheck> check = BeginQuick(args.quick, checked, baseFolder, args.listPath);
-  const RunTotals totals = VerifyAndRepair(checked, entries, std::move(folders), baseFolder, source, args,
-                                           out ? &*out : nullptr, json ? &*json : nullptr, check.get(), io);
+  const RunTotals totals =
+      VerifyAndRepair(checked, entries, std::move(folders), baseFolder, source, args, out ? &*out : nullptr,
+                      json ? &*json : nullptr, check.get(), args.noRecall ? &cloud : nullptr, io);
   if (platform::Interrupted()) return StopForInterrupt(kCommand, io);
   if (!entries.ReadThrough(kCommand, io)) return kExitUsage;
   if (check) SaveQuick(kCommand, *check, io);

@@ -129,8 +129,10 @@ bool EntryRepairer::WroteOrWritesFileOf(const std::u16string& relativePath, cons
 void EntryRepairer::Add(std::size_t index, verify::FileResult verified, const ResultSink& sink,
                         const verify::ProgressCallback& progress) {
   // A file put back for an earlier entry counts as repaired for every entry
-  // that names it, however the verify run and the writes interleave.
-  const bool attempt = !verified.IsOk() || WroteOrWritesFileOf(verified.relativePath, sink, progress);
+  // that names it, however the verify run and the writes interleave. A file
+  // left unread is not known to be broken: it is left as it is.
+  const bool attempt =
+      (!verified.IsOk() && !verified.leftUnread) || WroteOrWritesFileOf(verified.relativePath, sink, progress);
   Queue(index, std::move(verified), attempt, sink, progress);
 }
 

@@ -76,6 +76,7 @@ FileResult NotDownloaded(HashListEntry entry) {
   result.relativePath = std::move(entry.relativePath);
   result.expectedDigest = std::move(entry.digest);
   result.exists = true;
+  result.leftUnread = true;
   result.reason = kNotDownloadedReason;
   return result;
 }

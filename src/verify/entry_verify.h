@@ -24,6 +24,9 @@ struct FileResult {
   // `whyRead` is empty. A quick check's read file carries why it was read.
   bool contentRead = true;
   std::u16string_view whyRead {};
+  // Never opened, as the user asked (a file only in the cloud): neither OK
+  // nor a file to put back.
+  bool leftUnread = false;
 
   [[nodiscard]] bool IsOk() const noexcept { return exists && match; }
   [[nodiscard]] bool IsBroken() const noexcept { return exists && !match; }

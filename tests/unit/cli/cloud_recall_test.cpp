@@ -1,7 +1,7 @@
 // `orvex verify` over listed files that are only in the cloud, marked so by
 // the folder listings' seam (no system under test has such files): the line
 // said before the run, and with --no-recall those files left unopened, told
-// as not downloaded and counted as broken.
+// as not downloaded and counted as broken (and not put back by repair).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -90,9 +90,34 @@ TEST_F(CloudRecallTest, NoRecallLeavesThemUnopenedAndToldAsNotDownloaded) {
   EXPECT_FALSE(Contains(json.out, kXyzDigest)) << json.out;
 }
 
+TEST_F(CloudRecallTest, RepairLeavesThemAsTheyAreWithNoRecall) {
+  dir.Write("source/data/c.pak", "abc");
+  const std::string source = test::Utf8(dir.Join("source"));
+  MarkCloudOnly({u"c.pak"});
+  const test::CliRun unread = test::RunCli({"repair", list, "--from", source, "--no-recall"});
+  EXPECT_EQ(unread.code, 1) << unread.err;
+  const std::string line =
+      "orvex repair: 1 file (1 MiB) is only in the cloud: it is left unread (--no-recall) and told as not downloaded\n";
+  EXPECT_EQ(unread.err.substr(0, line.size()), line) << unread.err;
+  EXPECT_TRUE(Contains(unread.out, "[BROKEN]    data\\c.pak\n  Detected a broken file.\n  Expected: " +
+                                       std::string(kAbcDigest) + "\n  Actual:   \n  Cannot be read: not downloaded\n"))
+      << unread.out;
+  EXPECT_FALSE(Contains(unread.out, "REPAIRED")) << unread.out;
+  EXPECT_EQ(dir.Read("game/data/c.pak"), "xyz") << "a file left unread is not put back";
+
+  const test::CliRun read = test::RunCli({"repair", list, "--from", source});
+  EXPECT_EQ(read.code, 0) << read.out << read.err;
+  const std::string recall =
+      "orvex repair: 1 file (1 MiB) is only in the cloud: reading it downloads it; --no-recall leaves it unread\n";
+  EXPECT_EQ(read.err.substr(0, recall.size()), recall) << read.err;
+  EXPECT_EQ(dir.Read("game/data/c.pak"), "abc");
+}
+
 TEST_F(CloudRecallTest, HelpTellsNoRecall) {
-  const test::CliRun help = test::RunCli({"verify", "--help"});
-  EXPECT_TRUE(Contains(help.out, "--no-recall")) << help.out;
+  for (const char* command : {"verify", "repair"}) {
+    const test::CliRun help = test::RunCli({command, "--help"});
+    EXPECT_TRUE(Contains(help.out, "--no-recall")) << help.out;
+  }
 }
 
 }  // namespace
