@@ -29,6 +29,7 @@
 #include "repair/repair_text.h"
 #include "report/json_report.h"
 #include "tools/result_compare.h"
+#include "verify/cloud_only.h"
 #include "verify/hash_list.h"
 #include "verify/hash_list_stream.h"
 #include "verify/report_text.h"
@@ -97,6 +98,8 @@ class MainWindow {
 
   // Boxes.
   void ShowErrorBox(std::u16string_view text);
+  // IDYES or IDNO.
+  int AskYesNo(std::u16string_view question);
   void ShowVersionBox();
   void ShowSettingsBox();
 
@@ -218,6 +221,9 @@ class MainWindow {
   // listSize without `keepEntries`; a list that cannot be read is told and
   // gives false.
   bool BeginListRun(std::u16string& listPath, bool keepEntries = true);
+  // Where listed files are only in the cloud, asks once whether to download
+  // them; the entries to leave unread when the user says no, else null.
+  std::shared_ptr<const verify::CloudOnlyEntries> AskCloudRecall(const std::u16string& listPath);
   // A repair's run over the list from its opened source, on a worker.
   void StartRepairRun(std::unique_ptr<RepairJob> job, const std::u16string& sourcePath);
   void WriteRunHeader(std::u16string modeText, std::u16string secondLine, const std::u16string& listPath);

@@ -70,6 +70,10 @@ inline constexpr TextPlace kFileBrokenLog {kMessage, u"ResultFileBroken",
 inline constexpr TextPlace kFileBrokenStatus {kMessage, u"ResultFileBroken", u"Error"};
 inline constexpr TextPlace kNotFoundLine {kMessage, u"StreamFileNotFound", u"File not found."};
 inline constexpr TextPlace kBrokenLine {kMessage, u"VerifyError", u"Detected a broken file."};
+inline constexpr TextPlace kCloudRecallAsk {
+    kMessage, u"CloudRecallAsk",
+    u"Some listed files are only in the cloud: checking them downloads them. Download and check them? "
+    u"(No leaves them unread, as not downloaded.)"};
 
 }  // namespace text_place
 
@@ -88,7 +92,7 @@ inline constexpr std::array kTextPlaces = {
     text_place::kVerifyStartStatus, text_place::kVerifyCompareLog, text_place::kVerifyFileStatus,
     text_place::kVerifyDoneLog, text_place::kCancelLog, text_place::kCancelStatus, text_place::kNoBrokenLog,
     text_place::kNoBrokenStatus, text_place::kBrokenCountLog, text_place::kFileBrokenLog,
-    text_place::kFileBrokenStatus, text_place::kNotFoundLine, text_place::kBrokenLine,
+    text_place::kFileBrokenStatus, text_place::kNotFoundLine, text_place::kBrokenLine, text_place::kCloudRecallAsk,
 };
 
 // The table a place reads from, of the window's two.

@@ -1,4 +1,4 @@
-// The window's three message boxes: error, version and settings.
+// The window's message boxes: error, version and settings, and its yes-or-no question.
 #include "app/frame/fixed_texts.h"
 #include "app/main_window.h"
 #include "app/frame/message_box.h"
@@ -14,6 +14,12 @@ void ShowMessageBox(HWND owner, std::u16string_view text, std::u16string_view ca
 
 void MainWindow::ShowErrorBox(std::u16string_view text) {
   ShowMessageBox(window, text, Text(config::text_place::kBoxCaption), MB_ICONERROR);
+}
+
+int MainWindow::AskYesNo(std::u16string_view question) {
+  const std::u16string textStorage(question), captionStorage(Text(config::text_place::kBoxCaption));
+  return MessageBoxW(window, platform::win32::Wide(textStorage), platform::win32::Wide(captionStorage),
+                     MB_YESNO | MB_ICONQUESTION);
 }
 
 void MainWindow::ShowVersionBox() {

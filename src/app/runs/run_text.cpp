@@ -78,6 +78,11 @@ std::u16string ByteCountText(std::uint64_t bytesDone, std::uint64_t bytesTotal) 
                 static_cast<unsigned long long>(bytesTotal / 1024));
 }
 
+std::u16string CloudOnlyCountText(std::size_t files, std::uint64_t bytes) {
+  return Format(files == 1 ? "%zu file, %lluKB" : "%zu files, %lluKB", files,
+                static_cast<unsigned long long>(bytes / 1024));
+}
+
 std::vector<std::u16string> RunHeaderLines(const RunHeader& header) {
   constexpr std::size_t kTimeLabel = 9;
   constexpr std::size_t kConfigLabel = 23;

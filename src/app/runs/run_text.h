@@ -31,6 +31,8 @@ inline constexpr std::size_t kLabelTextLimit = 255;
                                                std::uint64_t bytesDone, std::uint64_t bytesTotal);
 // "done / totalKB" for the status bar.
 [[nodiscard]] std::u16string ByteCountText(std::uint64_t bytesDone, std::uint64_t bytesTotal);
+// "12 files, 1468006KB" under the question before a run that would download files.
+[[nodiscard]] std::u16string CloudOnlyCountText(std::size_t files, std::uint64_t bytes);
 
 struct RunHeader {
   std::u16string modeText;     // the first two lines, from the message table

@@ -19,7 +19,9 @@
 #include "app/runs/worker_guard.h"
 #include "config/settings_text.h"
 #include "platform/clock.h"
+#include "platform/cloud_files.h"
 #include "quick/quick_check.h"
+#include "verify/cloud_only.h"
 #include "verify/entry_verify.h"
 #include "verify/hash_list_stream.h"
 #include "verify/hash_threads.h"
@@ -40,6 +42,8 @@ struct VerifyJob {
   unsigned threads = 1;
   std::u16string listPath;
   bool quick = false;
+  // Files only in the cloud that the user chose to leave unread; null: none.
+  std::shared_ptr<const verify::CloudOnlyEntries> leftUnread;
 };
 
 void RunVerify(const VerifyJob& job) {
@@ -53,6 +57,8 @@ void RunVerify(const VerifyJob& job) {
   verify::HashListStream entries;
   if (!entries.Open(job.listPath)) throw verify::HashListStream::ListChanged {};
   entries.Expect(job.list.entries);
+  verify::EntryGate gate = check ? check->Gate() : verify::EntryGate {};
+  if (job.leftUnread) gate = verify::LeaveCloudOnlyUnread(*job.leftUnread, std::move(gate));
   const std::optional<std::int32_t> failures = RunListInOrder(
       channel, {WM_VERIFY_FILE_START, WM_VERIFY_DONE, true}, {entries, job.list.entries, job.list.readSize},
       job.baseFolder, job.threads,
@@ -60,7 +66,7 @@ void RunVerify(const VerifyJob& job) {
         failed = !result.IsOk();
         return channel.PostReliably(WM_VERIFY_FILE_RESULT, std::make_unique<verify::FileResult>(std::move(result)));
       },
-      check ? check->Gate() : verify::EntryGate {});
+      gate);
   if (!failures) return;
   // A record that cannot be written costs the next quick check its speed, not its result.
   if (check) (void)check->Save();
@@ -130,16 +136,30 @@ void MainWindow::LeaveFailedStart() {
   ShowErrorBox(kThreadCreationFailed);
 }
 
+std::shared_ptr<const verify::CloudOnlyEntries> MainWindow::AskCloudRecall(const std::u16string& listPath) {
+  if (!platform::MayHoldCloudOnlyFiles()) return nullptr;
+  verify::HashListStream entries;
+  if (!entries.Open(listPath)) return nullptr;  // the run's own read tells
+  auto cloud = std::make_shared<verify::CloudOnlyEntries>(verify::FindCloudOnlyEntries(entries, baseFolder));
+  if (cloud->indices.empty()) return nullptr;
+  const std::u16string question = Text(config::text_place::kCloudRecallAsk) + u"\r\n\r\n" +
+                                  CloudOnlyCountText(cloud->indices.size(), cloud->bytes);
+  if (AskYesNo(question) == IDYES) return nullptr;
+  return cloud;
+}
+
 void MainWindow::StartVerify(bool quick) {
   if (isRunning) return;
   std::u16string listPath;
   if (!BeginListRun(listPath, false)) return;
+  std::shared_ptr<const verify::CloudOnlyEntries> leftUnread = AskCloudRecall(listPath);
   quickRun = quick;
   quickTrusted = quickRead = 0;
   runListPath = listPath;
   CollectRunResults();
   WriteRunHeader(Text(place::kVerifyStartLog), Text(place::kVerifyCompareLog), listPath);
-  auto job = std::make_unique<VerifyJob>(VerifyJob {nullptr, listSize, baseFolder, HashThreadCount(), listPath, quick});
+  auto job = std::make_unique<VerifyJob>(
+      VerifyJob {nullptr, listSize, baseFolder, HashThreadCount(), listPath, quick, std::move(leftUnread)});
 
   EnterRunningState(Text(place::kVerifyStartStatus));
   if (workerChannel) {

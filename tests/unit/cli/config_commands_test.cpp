@@ -199,7 +199,9 @@ const char kDefaultTexts[] =
     "ResultBrokenCount= files broken!\n"
     "ResultFileBroken=Broken file exists!!! This application does not run properly.\n"
     "StreamFileNotFound=File not found.\n"
-    "VerifyError=Detected a broken file.\n";
+    "VerifyError=Detected a broken file.\n"
+    "CloudRecallAsk=Some listed files are only in the cloud: checking them downloads them. Download and check them? "
+    "(No leaves them unread, as not downloaded.)\n";
 
 TEST_F(ConfigCommandsTest, TextsWithoutTablesAreTheDefaults) {
   const CliRun run = RunCli({"texts", "--base", Base()});

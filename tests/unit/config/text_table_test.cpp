@@ -132,6 +132,9 @@ TEST(TextKeys, KeyTableOrderTablesAndFirstDefaults) {
        {u"Broken file exists!!! This application does not run properly.", u"Error"}},
       {u"StreamFileNotFound", kMessage, {u"File not found."}},
       {u"VerifyError", kMessage, {u"Detected a broken file."}},
+      {u"CloudRecallAsk", kMessage,
+       {u"Some listed files are only in the cloud: checking them downloads them. Download and check them? "
+        u"(No leaves them unread, as not downloaded.)"}},
   };
   // Group the places by key, keeping their order; a key's places must stand together.
   std::vector<Key> got;
