@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cloud_files.h"
+#include "support/temp_dir.h"
 #include "text/path_text.h"
 
 namespace orvex::verify {
@@ -92,6 +93,22 @@ TEST(CloudOnly, NothingAskedWhereTheSystemKeepsNoCloudFiles) {
   const HashList list = ListOf({u"a.pak"});
   ListSource source(list);
   EXPECT_TRUE(FindCloudOnlyEntries(source, u"/game").indices.empty());
+}
+
+// The system's own listing where it has one (Windows; under Wine no file is
+// in the cloud): every file with its size, folders left out.
+TEST(CloudOnly, SystemListingGivesFilesWithTheirSizes) {
+  if (!platform::MayHoldCloudOnlyFiles()) GTEST_SKIP() << "this system keeps no files in the cloud";
+  const test::TempDir dir;
+  dir.Write("game/a.pak", "abc");
+  dir.Write("game/sub/b.pak", "abcd");
+  std::vector<platform::ListedAttributes> entries;
+  ASSERT_TRUE(platform::ListFolderAttributes(dir.Join("game"), entries));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, u"a.pak");
+  EXPECT_EQ(entries[0].size, 3u);
+  EXPECT_FALSE(platform::IsCloudOnly(entries[0].attributes));
+  EXPECT_FALSE(platform::ListFolderAttributes(dir.Join("none"), entries));
 }
 
 TEST(CloudOnly, GateLeavesCloudOnlyEntriesUnread) {
