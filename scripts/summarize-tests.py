@@ -6,6 +6,7 @@ for GoogleTest binaries, their own XML report with one entry per test case. A
 binary's cases are counted one by one; a binary that failed without reporting a
 failed case (a crash, a sanitizer report at exit) adds one failure of its own.
 """
+import re
 import sys
 import xml.etree.ElementTree as ET
 from pathlib import Path
@@ -24,6 +25,16 @@ def gtest_counts(path):
     return passed, failed, skipped
 
 
+def tests_with_reports(build_dir):
+    """The CTest tests that are asked to write a GoogleTest XML report."""
+    names = set()
+    for testfile in Path(build_dir).rglob("CTestTestfile.cmake"):
+        for match in re.finditer(r"add_test\(\[=\[([^\]]+)\]=\](.*)", testfile.read_text(errors="replace")):
+            if "--gtest_output=xml:" in match.group(2):
+                names.add(match.group(1))
+    return names
+
+
 def build_counts(build_dir):
     build_dir = Path(build_dir)
     junit = build_dir / "ctest-junit.xml"
@@ -31,6 +42,7 @@ def build_counts(build_dir):
         print(f"{build_dir.name}: no CTest report", file=sys.stderr)
         return 0, 1, 0
     passed = failed = skipped = 0
+    reporting = tests_with_reports(build_dir)
     for test in ET.parse(junit).getroot().iter("testcase"):
         name, status = test.get("name"), test.get("status")
         report = build_dir / "test-results" / f"{name}.xml"
@@ -44,6 +56,11 @@ def build_counts(build_dir):
                 f = 1
                 print(f"{build_dir.name}: {name} failed outside its test cases", file=sys.stderr)
             passed, failed, skipped = passed + p, failed + f, skipped + s
+        elif ok and name in reporting:
+            # Ended without its report (a crash that still exited with 0, as
+            # Wine's debugger lets a program do): its cases never all ran.
+            failed += 1
+            print(f"{build_dir.name}: {name} left no report of its test cases", file=sys.stderr)
         elif ok:
             passed += 1
         else:

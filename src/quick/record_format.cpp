@@ -28,11 +28,9 @@ std::u16string ProgramVersion() {
   return std::u16string(version.begin(), version.end());
 }
 
-// The first 8 bytes of the SHA-256 of `parts` in turn; never 0.
-std::uint64_t KeyOf(std::initializer_list<std::span<const std::uint8_t>> parts) {
-  // One stream per thread, begun anew for each key: making a stream costs
-  // more than hashing a path.
-  thread_local crypto::Sha256Stream stream;
+// The first 8 bytes of the SHA-256 of `parts` in turn; never 0. `stream` is
+// begun anew: one stream serves an entry's keys.
+std::uint64_t KeyOf(crypto::Sha256Stream& stream, std::initializer_list<std::span<const std::uint8_t>> parts) {
   crypto::Sha256Digest digest {};
   bool ok = stream.Restart();
   for (const std::span<const std::uint8_t> part : parts) ok = ok && stream.Update(part);
@@ -141,7 +139,9 @@ EntryKeys KeysOf(const verify::HashListEntry& entry, std::uint64_t readSize) {
   std::array<std::uint8_t, 8> size {};
   for (std::size_t i = 0; i < size.size(); ++i) size[i] = static_cast<std::uint8_t>(readSize >> (8 * i));
   constexpr std::array<std::uint8_t, 2> kEnd {};  // the u'\0' between path and digest
-  return {KeyOf({BytesOf(entry.relativePath)}), KeyOf({size, BytesOf(entry.relativePath), kEnd, BytesOf(entry.digest)})};
+  crypto::Sha256Stream stream;
+  return {KeyOf(stream, {BytesOf(entry.relativePath)}),
+          KeyOf(stream, {size, BytesOf(entry.relativePath), kEnd, BytesOf(entry.digest)})};
 }
 
 std::vector<std::uint8_t> EncodeRecord(const QuickRecord& record) {
