@@ -138,10 +138,16 @@ TEST_F(ThreadedRunTest, ClosingStopsEveryHashingThread) {
   }
   WriteList("Orvex_filelist.qpk", entries);
   StartWindow();
+  // A run that ends before the close (it never should) fails the test
+  // rather than leaving its box unanswered.
+  DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Press(IDOK)});
   Command(201);
   ASSERT_TRUE(WaitForBytesOf(L"1/3 : big1.bin : "));
-  ASSERT_TRUE(PumpUntil([&] { return !NobodyReads("big3.bin"); })) << "all three files are being read";
+  // As many files are read at once as the run has threads: two at least.
+  ASSERT_TRUE(PumpUntil([&] { return !NobodyReads("big1.bin") && !NobodyReads("big2.bin"); }))
+      << "several files are being read";
   EXPECT_EQ(SendMessageW(mainWindow->window, WM_CLOSE, 0, 0), 0);
+  EXPECT_TRUE(watcher.Seen().empty()) << "the run ended before the close";
   EXPECT_FALSE(IsWindow(mainWindow->window));
   for (const char* name : {"big1.bin", "big2.bin", "big3.bin"}) {
     EXPECT_TRUE(NobodyReads(name)) << name << " is still read after the close";
