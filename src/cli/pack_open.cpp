@@ -19,12 +19,13 @@ std::string WhyUnreadable(const std::u16string& path) {
 }  // namespace
 
 bool OpenPackFile(const std::u16string& path, const std::u16string& passwordFile, const QpkEnvironment& env,
-                  pack::PackArchive& archive, std::string& error) {
+                  pack::PackArchive& archive, std::string& error, const PackCopy* copy) {
+  const std::u16string& shown = copy != nullptr ? copy->shownName : path;
   const pack::PackFileKind kind = pack::InspectPackFile(path);
   switch (kind) {
-    case pack::PackFileKind::kUnreadable: error = "cannot open " + Quote(path) + ": " + WhyUnreadable(path); return false;
-    case pack::PackFileKind::kNotAPack: error = Quote(path) + " is not a pack archive"; return false;
-    case pack::PackFileKind::kTruncated: error = Quote(path) + " is truncated: its header is incomplete"; return false;
+    case pack::PackFileKind::kUnreadable: error = "cannot open " + Quote(shown) + ": " + WhyUnreadable(path); return false;
+    case pack::PackFileKind::kNotAPack: error = Quote(shown) + " is not a pack archive"; return false;
+    case pack::PackFileKind::kTruncated: error = Quote(shown) + " is truncated: its header is incomplete"; return false;
     case pack::PackFileKind::kPlain:
     case pack::PackFileKind::kEncrypted: break;
   }
@@ -32,11 +33,12 @@ bool OpenPackFile(const std::u16string& path, const std::u16string& passwordFile
   QpkPassword password;
   std::string reason;
   if (encrypted && !GetPassword(passwordFile, env, false, password, reason)) {
-    error = Quote(path) + " is encrypted and " + reason;
+    error = Quote(shown) + " is encrypted and " + reason;
     return false;
   }
-  if (archive.Open(path, password.text)) return true;
-  error = "cannot open " + Quote(path) +
+  const auto wholeFile = copy != nullptr ? copy->wholeFile : pack::PackArchive::WholeFileCheck::kCheck;
+  if (archive.Open(path, password.text, wholeFile)) return true;
+  error = "cannot open " + Quote(shown) +
           (encrypted ? ": wrong password, or the pack is damaged" : ": the pack is damaged");
   return false;
 }

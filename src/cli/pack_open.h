@@ -9,9 +9,17 @@
 
 namespace orvex::cli {
 
+// A local copy of a pack kept elsewhere: the name its messages show, and
+// whether its whole-file MAC can be checked.
+struct PackCopy {
+  std::u16string shownName;
+  pack::PackArchive::WholeFileCheck wholeFile = pack::PackArchive::WholeFileCheck::kCheck;
+};
+
 // False with the reason in `error` ("cannot open 'x'", "'x' is not a pack
 // archive", "... wrong password, or the pack is damaged").
 [[nodiscard]] bool OpenPackFile(const std::u16string& path, const std::u16string& passwordFile,
-                                const QpkEnvironment& env, pack::PackArchive& archive, std::string& error);
+                                const QpkEnvironment& env, pack::PackArchive& archive, std::string& error,
+                                const PackCopy* copy = nullptr);
 
 }  // namespace orvex::cli

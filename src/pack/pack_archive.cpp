@@ -25,12 +25,12 @@ PackArchive::~PackArchive() {
   CloseLocked();
 }
 
-bool PackArchive::Open(const std::u16string& path, const std::u16string& password) {
+bool PackArchive::Open(const std::u16string& path, const std::u16string& password, WholeFileCheck wholeFile) {
   const std::lock_guard guard(lock_);
   CloseLocked();
   bool ok = false;
   try {
-    ok = OpenLocked(path, password);
+    ok = OpenLocked(path, password, wholeFile);
   } catch (const std::bad_alloc&) {
     ok = false;
   }
@@ -53,7 +53,7 @@ bool PackArchive::ReadExactly(std::uint64_t offset, std::vector<std::uint8_t>& b
   return true;
 }
 
-bool PackArchive::OpenLocked(const std::u16string& path, const std::u16string& password) {
+bool PackArchive::OpenLocked(const std::u16string& path, const std::u16string& password, WholeFileCheck wholeFile) {
   if (!file_.Open(path) || !file_.GetSize(fileSize_)) return false;
   path_ = path;
 
@@ -65,11 +65,11 @@ bool PackArchive::OpenLocked(const std::u16string& path, const std::u16string& p
   if (!ReadExactly(0, headerBytes) || !ParseHeader(headerBytes, header_)) return false;
   const std::uint16_t flags = EffectiveFlags(version, header_.flags);
 
-  if ((flags & kFlagEncrypted) != 0 && !UnlockKeys(password, flags)) return false;
+  if ((flags & kFlagEncrypted) != 0 && !UnlockKeys(password, flags, wholeFile)) return false;
   return LoadIndex(flags);
 }
 
-bool PackArchive::UnlockKeys(const std::u16string& password, std::uint16_t flags) {
+bool PackArchive::UnlockKeys(const std::u16string& password, std::uint16_t flags, WholeFileCheck wholeFile) {
   if (password.empty()) return false;
   const int version = header_.version;
   if (version == 1) {
@@ -95,7 +95,8 @@ bool PackArchive::UnlockKeys(const std::u16string& password, std::uint16_t flags
   if (!checked) return false;
   keysReady_ = true;
 
-  return version != 3 || (flags & kFlagFileMac) == 0 || VerifyFileMac(file_, keys_.macKey, fileSize_);
+  return version != 3 || (flags & kFlagFileMac) == 0 || wholeFile == WholeFileCheck::kLeaveToEntries ||
+         VerifyFileMac(file_, keys_.macKey, fileSize_);
 }
 
 bool PackArchive::LoadIndex(std::uint16_t flags) {
@@ -148,6 +149,22 @@ bool PackArchive::ReadFile(const std::u16string& path, std::vector<std::uint8_t>
 bool PackArchive::HasEntry(const std::u16string& path) const {
   const std::lock_guard guard(lock_);
   return lookup_.contains(NormalizeEntryPath(path));
+}
+
+bool PackArchive::FindEntry(const std::u16string& path, PackEntry& entry) const {
+  const std::lock_guard guard(lock_);
+  const auto found = lookup_.find(NormalizeEntryPath(path));
+  if (found == lookup_.end()) return false;
+  entry = entries_[found->second];
+  return true;
+}
+
+bool PackArchive::CheckWholeFile() {
+  const std::lock_guard guard(lock_);
+  if (!file_.IsOpen()) return false;
+  const std::uint16_t flags = EffectiveFlags(header_.version, header_.flags);
+  if (header_.version != 3 || (flags & kFlagFileMac) == 0) return true;
+  return keysReady_ && VerifyFileMac(file_, keys_.macKey, fileSize_);
 }
 
 PackArchive::EntryOpen PackArchive::OpenEntry(const std::u16string& path, EntryStream& stream) const {

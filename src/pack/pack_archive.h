@@ -31,9 +31,15 @@ class PackArchive {
   PackArchive(const PackArchive&) = delete;
   PackArchive& operator=(const PackArchive&) = delete;
 
+  // Whether a version 3 pack's whole-file MAC is checked on open. Only a pack
+  // whose bytes are not all at hand (a partial copy of a pack on a web
+  // server) leaves it to each entry's own checks and the caller's digests.
+  enum class WholeFileCheck { kCheck, kLeaveToEntries };
+
   // True if the pack passed every check and its index is loaded. A failure of
   // any kind, running out of memory included, leaves the archive closed.
-  [[nodiscard]] bool Open(const std::u16string& path, const std::u16string& password);
+  [[nodiscard]] bool Open(const std::u16string& path, const std::u16string& password,
+                          WholeFileCheck wholeFile = WholeFileCheck::kCheck);
 
   // True if the entry was found, decoded and its CRC-32 matched. `out` is to
   // be ignored on false. A failed read leaves the archive open.
@@ -41,6 +47,13 @@ class PackArchive {
 
   // Whether a path finds an entry, whether or not it can be read intact.
   [[nodiscard]] bool HasEntry(const std::u16string& path) const;
+  // The record that a path finds (a copy); false when none does.
+  [[nodiscard]] bool FindEntry(const std::u16string& path, PackEntry& entry) const;
+
+  // The whole-file MAC of a version 3 pack that has one, checked now over
+  // every byte of the file; true for packs without one. For a pack opened
+  // with kLeaveToEntries whose bytes have all arrived since.
+  [[nodiscard]] bool CheckWholeFile();
 
   enum class EntryOpen { kOpened, kMissing, kFailed };
 
@@ -67,8 +80,8 @@ class PackArchive {
   [[nodiscard]] std::uint16_t Flags() const;
 
  private:
-  [[nodiscard]] bool OpenLocked(const std::u16string& path, const std::u16string& password);
-  [[nodiscard]] bool UnlockKeys(const std::u16string& password, std::uint16_t flags);
+  [[nodiscard]] bool OpenLocked(const std::u16string& path, const std::u16string& password, WholeFileCheck wholeFile);
+  [[nodiscard]] bool UnlockKeys(const std::u16string& password, std::uint16_t flags, WholeFileCheck wholeFile);
   [[nodiscard]] bool LoadIndex(std::uint16_t flags);
   [[nodiscard]] bool ReadEntryLocked(const PackEntry& entry, std::vector<std::uint8_t>& out);
   [[nodiscard]] bool StartStreamLocked(const PackEntry& entry, platform::InputFile* file, EntryStream& stream) const;
