@@ -54,6 +54,12 @@ void ProgressLine::Counts(std::size_t filesDone, std::size_t total, std::uint64_
   Draw();
 }
 
+void ProgressLine::Downloaded(std::size_t requestsEnded, std::size_t requests, std::uint64_t received,
+                              std::uint64_t planned, const std::u16string& from) {
+  bytesTotal_.store(planned);
+  Counts(requestsEnded, requests, received, from);
+}
+
 void ProgressLine::Draw() {
   if (!Due()) return;
   Measure(lastDraw_);

@@ -39,6 +39,10 @@ class ProgressLine {
   // A run over several threads: files finished, bytes hashed over all
   // threads, and the file whose result is awaited next.
   void Counts(std::size_t filesDone, std::size_t total, std::uint64_t bytesHashed, const std::u16string& waitingFor);
+  // A download: requests ended of all, bytes received of those planned, and
+  // where from.
+  void Downloaded(std::size_t requestsEnded, std::size_t requests, std::uint64_t received, std::uint64_t planned,
+                  const std::u16string& from);
   // Erases the line before ordinary output is written below it.
   void Clear();
 

@@ -2,6 +2,7 @@
 // put back from a folder or a pack that the user has, in list order.
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,12 +12,14 @@
 #include "cli/orvex_cli.h"
 #include "cli/pack_open.h"
 #include "cli/quick_run.h"
+#include "cli/repair_web.h"
 #include "cli/verdict.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/folder.h"
 #include "platform/interrupt.h"
 #include "repair/entry_repair.h"
+#include "repair/held_results.h"
 #include "repair/repair_text.h"
 #include "text/path_text.h"
 #include "text/utf.h"
@@ -33,13 +36,17 @@ constexpr std::string_view kRepairUsage =
     "Usage: orvex repair LIST --from SOURCE [--base DIR] [--create-base] [--dry-run] [--jobs N]\n"
     "                    [--password-file FILE] [--json FILE]\n"
     "                    [--format orvex|sha256sum|bsd] [--quick [--full-every DAYS]]\n"
-    "                    [--no-recall]\n"
+    "                    [--no-recall] [--connections N] [--ca-file FILE]\n"
+    "                    [--check-whole-pack]\n"
     "Verifies LIST as `orvex verify` does, then puts every broken or missing file\n"
     "back from SOURCE: a folder, or a pack (.qpk) holding the files under the same\n"
-    "relative paths. A file is used only when its SHA-256 (whole, or its first\n"
+    "relative paths, on this computer or on a web server (http:// or https://):\n"
+    "an address ending in / is a folder of files, any other one a pack, of which\n"
+    "only the broken files' bytes are downloaded, after a plan says how many. A file is used only when its SHA-256 (whole, or its first\n"
     "ReadSize bytes) is the listed one; it replaces the old file in one step, so a\n"
     "failure leaves the old file as it was. Nothing is written outside DIR.\n"
-    "  --from SOURCE         The folder or pack to take the files from.\n"
+    "  --from SOURCE         The folder or pack (or its web address) to take the\n"
+    "                        files from.\n"
     "  --base DIR            The folder the paths are relative to; default: the\n"
     "                        folder of LIST.\n"
     "  --create-base         Make DIR when it does not exist (a deleted install),\n"
@@ -61,6 +68,11 @@ constexpr std::string_view kRepairUsage =
     "                        unchanged since their last full read are not read.\n"
     "  --no-recall           Leave unread, and unrepaired, the listed files that are\n"
     "                        only in the cloud, as `orvex verify --no-recall` does.\n"
+    "  --connections N       A web source's requests at once (1 to 16); default 4.\n"
+    "  --ca-file FILE        Trust the certificates in FILE (PEM) for an https://\n"
+    "                        source, instead of the system's.\n"
+    "  --check-whole-pack    Download every byte of a web source's pack, so that its\n"
+    "                        whole-file check is made too.\n"
     "Exit status: 0 every listed file is OK afterwards (with --dry-run: now); 1 a\n"
     "file is still broken or missing; 2 LIST cannot be read or has lines that\n"
     "stop the run (see `orvex verify --help`), DIR is no existing\n"
@@ -81,6 +93,7 @@ struct RepairArgs {
   std::optional<verify::ListLayout> layout;
   QuickArgs quick;
   bool noRecall = false;
+  WebRepairArgs web;
 };
 
 // A value option that stores its text.
@@ -112,6 +125,7 @@ std::optional<int> ParseRepairArgs(std::span<const std::u16string> args, RepairA
   };
   AddQuickOptions(options, parsed.quick, false);
   AddNoRecallOption(options, parsed.noRecall);
+  AddWebRepairOptions(options, parsed.web);
   const CommandSyntax syntax {kCommand, "LIST", kRepairUsage, options};
   if (const auto status = ParseCommandArgs(args, syntax, parsed.listPath, io)) return status;
   if (parsed.source.empty()) {
@@ -153,10 +167,10 @@ bool OpenSource(const RepairArgs& args, const QpkEnvironment& env, pack::PackArc
 
 // Copies run on as many threads as the thread policy gives both the source's
 // drive and the target's: one where either is a spinning disk.
-unsigned CopyThreads(const std::u16string& baseFolder, const RepairArgs& args) {
-  const std::u16string sourceFolder = text::ParentFolder(args.source);
-  return std::min(verify::HashThreadsFor(baseFolder, args.jobs),
-                  verify::HashThreadsFor(sourceFolder.empty() ? args.source : sourceFolder, args.jobs));
+unsigned CopyThreads(const std::u16string& baseFolder, const repair::RepairSource& source, const RepairArgs& args) {
+  std::u16string sourceFolder = source.pack != nullptr ? text::ParentFolder(args.source) : source.folder;
+  if (sourceFolder.empty()) sourceFolder = args.source;
+  return std::min(verify::HashThreadsFor(baseFolder, args.jobs), verify::HashThreadsFor(sourceFolder, args.jobs));
 }
 
 struct RunTotals {
@@ -164,23 +178,49 @@ struct RunTotals {
   repair::RepairCounts repairs;
 };
 
+// How the verify run's results reach the repair: read as the run goes, or
+// held from a first run (a web source plans its download from them), and a
+// repair's result told in the source's terms.
+struct ResultFlow {
+  quick::QuickCheck* check = nullptr;
+  const verify::CloudOnlyEntries* leftUnread = nullptr;
+  verify::EntryGate replay;
+  std::function<void(repair::RepairResult&)> explain;
+
+  [[nodiscard]] verify::EntryGate Gate() const {
+    if (replay) return replay;
+    verify::EntryGate gate;
+    if (check != nullptr) gate = check->Gate();
+    if (leftUnread != nullptr) gate = verify::LeaveCloudOnlyUnread(*leftUnread, std::move(gate));
+    return gate;
+  }
+};
+
+// The verify run alone, every result held for the repair that follows.
+void VerifyFirst(const CheckedList& checked, ListEntries& entries, const std::u16string& baseFolder,
+                 const RepairArgs& args, const ResultFlow& flow, repair::HeldResults& held, const CliIo& io) {
+  ListRunProgress run(checked, entries, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
+  verify::OrderedRunOptions options = run.Options();
+  options.gate = flow.Gate();
+  verify::VerifyInListOrder(run.Source(), checked.readSize, baseFolder, options,
+                            [&](verify::FileResult&& verified) { held.Add(run.Advance(), std::move(verified)); });
+}
+
 // The verify run with each failed entry repaired as its result comes in, in
 // list order: the hashing threads go on with later entries meanwhile.
 RunTotals VerifyAndRepair(const CheckedList& checked, ListEntries& entries, repair::FolderEntries folders,
                           const std::u16string& baseFolder, const repair::RepairSource& source, const RepairArgs& args,
-                          OutputBuffer* out, report::JsonReport* json, quick::QuickCheck* check,
-                          const verify::CloudOnlyEntries* leftUnread, const CliIo& io) {
+                          OutputBuffer* out, report::JsonReport* json, const ResultFlow& flow, const CliIo& io) {
   ListRunProgress run(checked, entries, baseFolder, verify::HashThreadsFor(baseFolder, args.jobs), io);
   verify::OrderedRunOptions options = run.Options();
-  if (check != nullptr) options.gate = check->Gate();
-  if (leftUnread != nullptr) options.gate = verify::LeaveCloudOnlyUnread(*leftUnread, std::move(options.gate));
+  options.gate = flow.Gate();
   const std::size_t total = checked.entries;
   const verify::ProgressCallback copyProgress = [&](std::uint64_t done, std::uint64_t size) {
     run.Line().BytesDone(done, size);
   };
   repair::EntryRepairer repairer(checked.readSize, std::move(folders), baseFolder, source, args.dryRun);
   repairer.SetCancelFlag(&platform::InterruptFlag());
-  repairer.SetThreads(CopyThreads(baseFolder, args));
+  repairer.SetThreads(CopyThreads(baseFolder, source, args));
   RunTotals totals;
   // Results come back in list order, a repaired file's once its batch is on disk.
   const repair::EntryRepairer::ResultSink report = [&](std::size_t, repair::RepairResult&& result, bool attempted) {
@@ -193,6 +233,7 @@ RunTotals VerifyAndRepair(const CheckedList& checked, ListEntries& entries, repa
       }
       return;
     }
+    if (flow.explain) flow.explain(result);
     totals.repairs.Count(result);
     if (json != nullptr) {
       const report::JsonRepairNote note {repair::OutcomeName(result), repair::ReasonText(result)};
@@ -235,7 +276,12 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
 
   pack::PackArchive archive;
   repair::RepairSource source;
-  if (!OpenSource(args, env, archive, source, io)) return kExitUsage;
+  web::WebSource webSource;
+  const bool fromWeb = web::LooksLikeWebAddress(args.source);
+  if (fromWeb ? !OpenWebSource(kCommand, args.source, args.web, args.passwordFile, env, webSource, archive, io)
+              : !OpenSource(args, env, archive, source, io)) {
+    return platform::Interrupted() ? StopForInterrupt(kCommand, io) : kExitUsage;
+  }
   if (makeBase && !platform::CreateFolders(baseFolder)) {
     Fail(io, "cannot make the base folder " + Quoted(baseFolder) + ": " + LastErrorText());
     return kExitUsage;
@@ -257,11 +303,32 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
   // A repaired file is new: its record entry is cleared, so the next quick
   // check reads it.
   const std::unique_ptr<quick::QuickCheck> check = BeginQuick(args.quick, checked, baseFolder, args.listPath);
-  const RunTotals totals =
-      VerifyAndRepair(checked, entries, std::move(folders), baseFolder, source, args, out ? &*out : nullptr,
-                      json ? &*json : nullptr, check.get(), args.noRecall ? &cloud : nullptr, io);
+  ResultFlow flow {check.get(), args.noRecall ? &cloud : nullptr, {}, {}};
+  // A web source learns what to download from a first verify run; the
+  // repair then takes that run's results as they were.
+  repair::HeldResults held;
+  ListEntries again;
+  if (fromWeb) {
+    VerifyFirst(checked, entries, baseFolder, args, flow, held, io);
+    if (platform::Interrupted()) return StopForInterrupt(kCommand, io);
+    if (!entries.ReadThrough(kCommand, io)) return kExitUsage;
+    if (!PlanAndDownload(kCommand, webSource, held.PathsToRepair(), args.dryRun, io)) {
+      return platform::Interrupted() ? StopForInterrupt(kCommand, io) : kExitUsage;
+    }
+    if (!again.Open(kCommand, checked, io)) return kExitUsage;
+    source = webSource.Source(args.dryRun);
+    flow.replay = [&held](const verify::HashListEntry& entry, std::size_t index, const verify::EntryRead&) {
+      return held.Replay(entry, index);
+    };
+    flow.explain = [&webSource, &args](repair::RepairResult& result) {
+      ExplainWebResult(webSource, args.dryRun, result);
+    };
+  }
+  ListEntries& listed = fromWeb ? again : entries;
+  const RunTotals totals = VerifyAndRepair(checked, listed, std::move(folders), baseFolder, source, args,
+                                           out ? &*out : nullptr, json ? &*json : nullptr, flow, io);
   if (platform::Interrupted()) return StopForInterrupt(kCommand, io);
-  if (!entries.ReadThrough(kCommand, io)) return kExitUsage;
+  if (!listed.ReadThrough(kCommand, io)) return kExitUsage;
   if (check) SaveQuick(kCommand, *check, io);
   if (out) {
     out->Line(u"");

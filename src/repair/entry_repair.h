@@ -42,7 +42,8 @@ enum class RepairOutcome {
 
 struct RepairResult {
   RepairOutcome outcome = RepairOutcome::kNoSource;
-  // The system's reason for kCannotWrite and kSourceUnreadable (may be empty).
+  // The system's reason for kCannotWrite and kSourceUnreadable (may be empty);
+  // for kNoSource, what the source said when it has a say (a web server's 404).
   std::string reason;
   // The entry's state afterwards: after a write, the written bytes' digest
   // (taken as they were written, and on disk before the target was

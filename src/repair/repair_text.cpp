@@ -14,7 +14,7 @@ std::u16string ReasonText(const RepairResult& result) {
   switch (result.outcome) {
     case RepairOutcome::kRepaired:
     case RepairOutcome::kWouldRepair: return u"";
-    case RepairOutcome::kNoSource: return u"no source file";
+    case RepairOutcome::kNoSource: return result.reason.empty() ? u"no source file" : text::Utf8ToUtf16(result.reason);
     case RepairOutcome::kSourceDiffers: return u"the source differs from the list";
     case RepairOutcome::kLeavesFolder: return u"the path leaves the folder";
     case RepairOutcome::kSourceUnreadable: return u"cannot read the source: " + text::Utf8ToUtf16(result.reason);

@@ -22,6 +22,7 @@ struct Shared {
   std::vector<DownloadJob>& jobs;
   std::atomic<std::size_t> nextJob {0};
   std::atomic<std::uint64_t> received {0};
+  std::atomic<std::size_t> ended {0};
   std::atomic<bool> stop {false};
 };
 
@@ -67,9 +68,11 @@ void Work(HttpClient& client, Shared& shared, const RetryPolicy& policy) {
     DownloadJob& job = shared.jobs[index];
     if (shared.stop.load()) {
       job.result = {FetchEnd::kCancelled, "cancelled", 0};
+      shared.ended.fetch_add(1);
       continue;
     }
     RunJob(client, job, shared, policy);
+    shared.ended.fetch_add(1);
   }
 }
 
@@ -102,10 +105,10 @@ bool RunDownloads(std::vector<DownloadJob>& jobs, const DownloadSettings& settin
   while (running.load() > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (userCancel != nullptr && userCancel->load(std::memory_order_relaxed)) shared.stop.store(true);
-    if (settings.progress) settings.progress(shared.received.load(std::memory_order_relaxed));
+    if (settings.progress) settings.progress(shared.received.load(std::memory_order_relaxed), shared.ended.load());
   }
   threads.clear();
-  if (settings.progress) settings.progress(shared.received.load());
+  if (settings.progress) settings.progress(shared.received.load(), shared.ended.load());
   return true;
 }
 

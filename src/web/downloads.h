@@ -31,8 +31,9 @@ struct DownloadSettings {
   HttpSettings http;      // its cancel flag is replaced by the run's own
   RetryPolicy retry;      // likewise
   unsigned connections = 4;
-  // Called about every 100 ms on the calling thread with the bytes received so far.
-  std::function<void(std::uint64_t received)> progress;
+  // Called about every 100 ms on the calling thread with the bytes received
+  // so far and the jobs ended.
+  std::function<void(std::uint64_t received, std::size_t jobsEnded)> progress;
 };
 
 // Runs every job; returns once all have ended. A job that ends kDenied or

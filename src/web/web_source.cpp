@@ -38,9 +38,8 @@ bool WebSource::StopFor(const FetchResult& result, std::string& reason) {
   return false;
 }
 
-DownloadSettings WebSource::Settings(const std::function<void(std::uint64_t)>& progress) const {
-  DownloadSettings settings {options_.http, options_.retry, options_.connections, progress};
-  return settings;
+DownloadSettings WebSource::Settings(std::function<void(std::uint64_t, std::size_t)> progress) const {
+  return {options_.http, options_.retry, options_.connections, std::move(progress)};
 }
 
 bool WebSource::Prepare(const WebSourceOptions& options, std::string& reason) {
@@ -67,6 +66,7 @@ std::u16string WebSource::KeyOf(const std::u16string& path) const {
 bool WebSource::Plan(std::span<const std::u16string> paths, DownloadPlan& plan, std::string& reason) {
   plan = DownloadPlan {};
   planned_.clear();
+  plannedKeys_.clear();
   failures_.clear();
   return IsPack() ? PlanPack(paths, plan, reason) : PlanFolder(paths, plan, reason);
 }
@@ -82,6 +82,7 @@ bool WebSource::PlanPack(std::span<const std::u16string> paths, DownloadPlan& pl
     needed.push_back({entry.dataOffset, entry.storedSize});
   }
   plan.files = planned_.size();
+  for (const PlannedFile& file : planned_) plannedKeys_.insert(file.key);
   plan.packSize = remote_.Size();
   const std::uint16_t flags = archive_ != nullptr ? pack::EffectiveFlags(archive_->Version(), archive_->Flags()) : 0;
   const bool hasWholeFileMac = archive_ != nullptr && archive_->Version() == 3 && (flags & pack::kFlagFileMac) != 0;
@@ -124,7 +125,7 @@ bool WebSource::PlanFolder(std::span<const std::u16string> paths, DownloadPlan& 
         break;
       case FetchEnd::kNotFound:
       case FetchEnd::kFailed:
-      case FetchEnd::kChanged: failures_[asked[i].key] = result.reason; break;
+      case FetchEnd::kChanged: failures_[asked[i].key] = result; break;
       case FetchEnd::kDenied:
       case FetchEnd::kFatal: return StopFor(result, reason);
       case FetchEnd::kCancelled: break;
@@ -134,8 +135,8 @@ bool WebSource::PlanFolder(std::span<const std::u16string> paths, DownloadPlan& 
     reason = "cancelled";
     return false;
   }
-  // A stop by one answer leaves the others cancelled; the stop was said above.
   plan.files = planned_.size();
+  for (const PlannedFile& file : planned_) plannedKeys_.insert(file.key);
   return true;
 }
 
@@ -185,24 +186,28 @@ void WebSource::NoteFailures(const std::vector<DownloadJob>& jobs) {
     const FetchResult& result = jobs[i].result;
     if (result.end == FetchEnd::kDone || result.end == FetchEnd::kCancelled) continue;
     if (!IsPack()) {
-      failures_[planned_[i].key] = result.reason;
+      failures_[planned_[i].key] = result;
       continue;
     }
     // Every entry whose stored bytes the failed span was to bring.
     const ByteSpan& span = jobs[i].span;
     for (const PlannedFile& file : planned_) {
       const bool inside = file.offset <= *span.last && file.offset + file.size > span.first;
-      if (inside || wholeOnly_) failures_[file.key] = result.reason;
+      if (inside || wholeOnly_) failures_[file.key] = result;
     }
   }
 }
 
-bool WebSource::Download(const std::function<void(std::uint64_t received)>& progress, std::string& reason) {
+bool WebSource::Download(const DownloadProgress& progress, std::string& reason) {
   std::deque<platform::ScratchFile> files;
   std::vector<DownloadJob> jobs;
   if (IsPack()) jobs = PackJobs();
   else if (!FolderJobs(jobs, files, reason)) return false;
-  if (!jobs.empty() && !RunDownloads(jobs, Settings(progress), reason)) return fatal_ = true, false;
+  const std::size_t requests = jobs.size();
+  const auto tell = [&progress, requests](std::uint64_t received, std::size_t ended) {
+    if (progress) progress(received, ended, requests);
+  };
+  if (!jobs.empty() && !RunDownloads(jobs, Settings(tell), reason)) return fatal_ = true, false;
   for (const DownloadJob& job : jobs) {
     const FetchEnd end = job.result.end;
     if (end == FetchEnd::kDenied || end == FetchEnd::kFatal || (end == FetchEnd::kChanged && IsPack())) {
@@ -222,14 +227,17 @@ bool WebSource::Download(const std::function<void(std::uint64_t received)>& prog
   return true;
 }
 
-repair::RepairSource WebSource::Source() const {
+repair::RepairSource WebSource::Source(bool dryRun) const {
   repair::RepairSource source;
-  if (IsPack()) source.pack = archive_;
+  if (dryRun) source.folder = text::JoinToFolder(scratch_.Path(), u"nothing-downloaded");
+  else if (IsPack()) source.pack = archive_;
   else source.folder = scratch_.Path();
   return source;
 }
 
-const std::string* WebSource::FailureFor(const std::u16string& path) const {
+bool WebSource::Planned(const std::u16string& path) const { return plannedKeys_.contains(KeyOf(path)); }
+
+const FetchResult* WebSource::FailureFor(const std::u16string& path) const {
   const auto found = failures_.find(KeyOf(path));
   return found == failures_.end() ? nullptr : &found->second;
 }

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "pack/pack_archive.h"
@@ -61,17 +62,21 @@ class WebSource {
   // with `reason` when the run must stop.
   [[nodiscard]] bool Plan(std::span<const std::u16string> paths, DownloadPlan& plan, std::string& reason);
 
-  // Downloads what Plan found; `progress` gets the bytes received so far
-  // about every 100 ms. False with `reason` when the run must stop (Fatal),
+  // Downloads what Plan found; `progress` gets the bytes received so far and
+  // the requests ended of how many, about every 100 ms. False with `reason` when the run must stop (Fatal),
   // or when the cancel flag was set. A file that could not be fetched is
   // told by FailureFor.
-  [[nodiscard]] bool Download(const std::function<void(std::uint64_t received)>& progress, std::string& reason);
+  using DownloadProgress = std::function<void(std::uint64_t received, std::size_t ended, std::size_t requests)>;
+  [[nodiscard]] bool Download(const DownloadProgress& progress, std::string& reason);
+  // Whether Plan found the file at `path` to download.
+  [[nodiscard]] bool Planned(const std::u16string& path) const;
 
-  // Where the repair reads the downloaded files.
-  [[nodiscard]] repair::RepairSource Source() const;
+  // Where the repair reads the downloaded files; in a dry run, where nothing
+  // was downloaded, a folder with nothing in it.
+  [[nodiscard]] repair::RepairSource Source(bool dryRun) const;
   // Why the file at `path` could not be fetched ("the server has no such
   // file (404)"); null when nothing went wrong for it.
-  [[nodiscard]] const std::string* FailureFor(const std::u16string& path) const;
+  [[nodiscard]] const FetchResult* FailureFor(const std::u16string& path) const;
 
  private:
   struct PlannedFile {
@@ -88,7 +93,7 @@ class WebSource {
                                 std::string& reason);
   void NoteFailures(const std::vector<DownloadJob>& jobs);
   [[nodiscard]] bool StopFor(const FetchResult& result, std::string& reason);
-  [[nodiscard]] DownloadSettings Settings(const std::function<void(std::uint64_t)>& progress) const;
+  [[nodiscard]] DownloadSettings Settings(std::function<void(std::uint64_t, std::size_t)> progress) const;
 
   WebSourceOptions options_;
   platform::ScratchFolder scratch_;
@@ -98,7 +103,8 @@ class WebSource {
   std::vector<PlannedFile> planned_;
   std::vector<ByteSpan> spans_;  // a pack's, joined
   bool wholeOnly_ = false;
-  std::unordered_map<std::u16string, std::string> failures_;  // by lookup form
+  std::unordered_map<std::u16string, FetchResult> failures_;  // by lookup form
+  std::unordered_set<std::u16string> plannedKeys_;
   bool fatal_ = false;
 };
 
