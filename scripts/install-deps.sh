@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libssl-dev libzstd-dev zstd nlohmann-json3-dev
   libcurl4-openssl-dev  # repair from a web server (the Linux build's HTTP)
-  lighttpd              # the web server the repair's download tests run against
+  lighttpd lighttpd-mod-openssl  # the web server (and its TLS) the download tests run against
   googletest libgtest-dev libgmock-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools
   wine64 fonts-wine xvfb xauth fonts-noto-cjk imagemagick x11-utils

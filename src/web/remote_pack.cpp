@@ -10,8 +10,9 @@
 namespace orvex::web {
 namespace {
 
-// The first request: the largest header and, for most packs, the whole index.
-constexpr std::uint64_t kFirstRead = 64 * 1024;
+// The first request: the largest header (then the index, in a second): the
+// bytes fetched stay what the repair needs, however small.
+constexpr std::uint64_t kFirstRead = pack::kMaxHeaderSize;
 
 FetchResult NotAPack(std::string reason) { return {FetchEnd::kDone, std::move(reason), 0}; }
 

@@ -5,6 +5,8 @@
 #   web-server.sh start DOCROOT STATE_DIR [--tls CERT_PEM]   prints the port
 #   web-server.sh stop STATE_DIR
 # STATE_DIR receives port, access.log, error.log and the server's pid.
+# Lines in the variable WEB_SERVER_EXTRA_CONF are added to the server's
+# configuration (e.g. a redirect with mod_redirect).
 set -euo pipefail
 
 free_port() {
@@ -33,6 +35,7 @@ start() {
       echo "accesslog.format = \"%r %>s %b\""
       echo "mimetype.assign = (\"\" => \"application/octet-stream\")"
       echo "server.max-keep-alive-requests = 1000"
+      [ -z "${WEB_SERVER_EXTRA_CONF:-}" ] || printf '%s\n' "$WEB_SERVER_EXTRA_CONF"
       if [ -n "$tls" ]; then
         echo "ssl.engine = \"enable\""
         echo "ssl.pemfile = \"$tls\""
