@@ -173,6 +173,25 @@ has out "[NOT REPAIRED] data\\big.bin"
 has out "damaged"
 [ ! -e "$inst/data/big.bin" ] || fail "a damaged download was put in place"
 
+# Ctrl-C during the download: the run stops, nothing is put in place, and
+# the downloaded bytes are gone with their folder.
+if [ -z "$emulator" ]; then
+  fresh
+  mkdir -p "$work/tmp"
+  TMPDIR=$work/tmp "$orvex" repair "$work/list.txt" --base "$inst" --from "$faulty/slow/plain.qpk" \
+    >"$work/out" 2>"$work/err" &
+  pid=$!
+  for _ in $(seq 100); do grep -q "to put back" "$work/err" && break; sleep 0.1; done
+  has err "to put back"
+  sleep 0.5
+  kill -INT $pid
+  status=0
+  wait $pid || status=$?
+  [ $status = 130 ] || fail "interrupted download: exit $status, expected 130"
+  untouched "interrupted download"
+  [ -z "$(ls -A "$work/tmp")" ] || fail "the interrupted download left $(ls "$work/tmp")"
+fi
+
 # Addresses that are refused before anything is asked.
 fresh
 for source in "ftp://127.0.0.1/plain.qpk" "http://user:pw@127.0.0.1:$port/plain.qpk" "http://127.0.0.1:$port/a b.qpk"; do

@@ -15,6 +15,7 @@ The first part of the request path names the fault, the rest is passed on:
                       is another one: its ETag changes, and ranges asked
                       with If-Range get the whole file, as a server gives
                       for a stale If-Range
+  /slow/PATH          every body sent in 4 KiB pieces 50 ms apart
   /redirect-N/PATH    answered 302 to the same address N times over
                       (/redirect-(N-1)/PATH), then passed on
 Usage: fault_proxy.py UPSTREAM_PORT STATE_DIR  (prints its own port, writes STATE_DIR/proxy-port)
@@ -24,6 +25,7 @@ import http.server
 import os
 import sys
 import threading
+import time
 
 UPSTREAM = int(sys.argv[1])
 STATE = sys.argv[2]
@@ -107,6 +109,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body[:cut])
             self.wfile.flush()
             self.close_connection = True
+            return
+        if fault == "slow":
+            for start in range(0, len(body), 4096):
+                self.wfile.write(body[start:start + 4096])
+                self.wfile.flush()
+                time.sleep(0.05)
             return
         self.wfile.write(body)
 
