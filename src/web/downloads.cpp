@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -94,18 +95,22 @@ bool RunDownloads(std::vector<DownloadJob>& jobs, const DownloadSettings& settin
     clients.push_back(std::move(client));
   }
   if (clients.empty()) return false;
-  std::atomic<unsigned> running {static_cast<unsigned>(clients.size())};
+  std::mutex mutex;
+  std::condition_variable allEnded;
+  unsigned running = static_cast<unsigned>(clients.size());
   std::vector<std::jthread> threads;
   for (auto& client : clients) {
-    threads.emplace_back([&shared, &policy, &running, raw = client.get()] {
+    threads.emplace_back([&, raw = client.get()] {
       Work(*raw, shared, policy);
-      running.fetch_sub(1);
+      const std::lock_guard guard(mutex);
+      if (--running == 0) allEnded.notify_one();
     });
   }
-  while (running.load() > 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (std::unique_lock lock(mutex); !allEnded.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; });) {
+    lock.unlock();
     if (userCancel != nullptr && userCancel->load(std::memory_order_relaxed)) shared.stop.store(true);
     if (settings.progress) settings.progress(shared.received.load(std::memory_order_relaxed), shared.ended.load());
+    lock.lock();
   }
   threads.clear();
   if (settings.progress) settings.progress(shared.received.load(), shared.ended.load());
