@@ -50,3 +50,13 @@ for i in range(count):
         f.write(os.urandom(size))
 PY
 }
+
+small_file_tree() {  # DIR: ~16,000 files of 2 to 20 KB in 550 folders, each folder's cut from one random stream
+  local a b c f size
+  rm -rf "$1"
+  for a in $(seq 10); do for b in $(seq 11); do for c in $(seq 5); do
+    f="$1/d$a/e$b/f$c" size=$((2000 + (a * 7 + b * 13 + c * 29) % 19 * 1000))
+    mkdir -p "$f"
+    head -c $((29 * size + 123)) /dev/urandom | split -b "$size" -a 2 --additional-suffix=.dat - "$f/file"
+  done; done; done
+}

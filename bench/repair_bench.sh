@@ -88,16 +88,10 @@ printf '%-22s %-16s %8s MiB\n' "(c) peak memory" "one 1 GiB entry" \
 
 fi
 if wants def; then
-# (d), (e): the many-file tree; each folder's files are cut from one random
-# stream, 2 to 20 KB each.
+# (d), (e): the many-file tree.
 tree="$data/tree"
 if [ ! -f "$data/tree.done" ]; then
-  rm -rf "$tree"
-  for a in $(seq 10); do for b in $(seq 11); do for c in $(seq 5); do
-    f="$tree/d$a/e$b/f$c" size=$((2000 + (a * 7 + b * 13 + c * 29) % 19 * 1000))
-    mkdir -p "$f"
-    head -c $((29 * size + 123)) /dev/urandom | split -b "$size" -a 2 --additional-suffix=.dat - "$f/file"
-  done; done; done
+  small_file_tree "$tree"
   touch "$data/tree.done"
 fi
 [ -f "$data/tree-list.txt" ] || "$orvex" make "$tree" --recursive -o "$data/tree-list.txt" >/dev/null

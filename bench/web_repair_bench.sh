@@ -15,12 +15,7 @@ web_server=$here/../tests/web/web-server.sh
 
 tree=$data/tree inst=$data/inst www=$data/www
 if [ ! -f "$data/tree.done" ]; then
-  rm -rf "$tree"
-  for a in $(seq 10); do for b in $(seq 11); do for c in $(seq 5); do
-    f="$tree/d$a/e$b/f$c" size=$((2000 + (a * 7 + b * 13 + c * 29) % 19 * 1000))
-    mkdir -p "$f"
-    head -c $((29 * size + 123)) /dev/urandom | split -b "$size" -a 2 --additional-suffix=.dat - "$f/file"
-  done; done; done
+  small_file_tree "$tree"
   touch "$data/tree.done"
 fi
 [ -f "$data/list.txt" ] || "$orvex" make "$tree" --recursive -o "$data/list.txt" >/dev/null

@@ -5,6 +5,7 @@
 #include "cli/list_input.h"
 #include "cli/pack_open.h"
 #include "cli/progress_line.h"
+#include "platform/file.h"
 #include "platform/interrupt.h"
 #include "text/utf.h"
 #include "web/fetch_plan.h"
@@ -57,6 +58,13 @@ bool OpenWebSource(std::string_view command, const std::u16string& address, cons
   if (!web::ParseWebAddress(address, options.address, reason)) {
     Say(command, io, "the source " + Quoted(address) + " cannot be read: " + reason);
     return false;
+  }
+  if (!args.caFile.empty()) {
+    platform::InputFile caFile;
+    if (!caFile.Open(args.caFile)) {
+      Say(command, io, "cannot read the certificates " + Quoted(args.caFile) + ": " + caFile.FailureText());
+      return false;
+    }
   }
   options.http.caFile = args.caFile;
   options.http.cancel = &platform::InterruptFlag();

@@ -138,7 +138,10 @@ void CurlClient::Classify(CURLcode code, const std::string& url, const char* det
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING: outcome.failure = HttpFailure::kDropped; break;
-    case CURLE_PEER_FAILED_VERIFICATION: outcome.failure = HttpFailure::kCertificate; break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      outcome.failure = HttpFailure::kCertificate;
+      outcome.reason = "the server's certificate was refused: " + outcome.reason;
+      break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CACERT_BADFILE: outcome.failure = HttpFailure::kTls; break;
     case CURLE_TOO_MANY_REDIRECTS: outcome.failure = HttpFailure::kTooManyRedirects; break;
