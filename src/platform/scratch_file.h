@@ -12,8 +12,9 @@ namespace orvex::platform {
 
 // A folder made fresh (a new name that nothing else holds, readable by its
 // owner only where the system has owners) under the user's temporary folder
-// (TMPDIR or /tmp; the Windows temporary folder). The destructor removes it
-// with everything in it, never following a link out of it.
+// (the Windows one; elsewhere TMPDIR, else the program's cache folder, since
+// /tmp is often memory, else /tmp). The destructor removes it with
+// everything in it, never following a link out of it.
 class ScratchFolder {
  public:
   ScratchFolder() = default;

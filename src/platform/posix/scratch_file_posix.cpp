@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/file_stamp.h"
+#include "platform/folder.h"
 #include "platform/posix/path_posix.h"
 #include "text/utf.h"
 
@@ -40,12 +42,21 @@ void EmptyFolder(int dir) {
   closedir(listing);
 }
 
+// TMPDIR when set; else the program's cache folder, on a disk, where /tmp
+// may be memory; else /tmp.
+std::string ScratchBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp != nullptr && tmp[0] == '/') return tmp;
+  std::u16string cache;
+  if (GetProgramCacheFolder(cache) && CreateFolders(cache)) return text::Utf16ToUtf8(cache);
+  return "/tmp";
+}
+
 }  // namespace
 
 bool ScratchFolder::Create(std::u16string_view prefix) {
   Remove();
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+  std::string base = ScratchBase();
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   std::string pattern = base + "/" + text::Utf16ToUtf8(std::u16string(prefix)) + "XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) return false;  // made with mode 0700
