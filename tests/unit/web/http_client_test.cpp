@@ -11,6 +11,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "support/temp_dir.h"
 #include "web/http_client.h"
 
@@ -87,6 +91,13 @@ std::vector<std::uint8_t> WebTestSlice(std::size_t first, std::size_t count) {
   const auto begin = WebTestPattern().begin() + static_cast<std::ptrdiff_t>(first);
   return std::vector<std::uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(count));
 }
+
+#ifdef _WIN32
+bool RunsUnderWineForWebTest() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+#endif
 
 class HttpClientTest : public testing::Test {
  protected:
@@ -305,6 +316,60 @@ TEST_F(HttpClientTest, NoServerOrNoAddress) {
     EXPECT_EQ(fetch.outcome.failure, c.failure) << fetch.outcome.reason;
     EXPECT_FALSE(fetch.outcome.reason.empty());
     EXPECT_EQ(fetch.bodyCalls, 0);
+  }
+}
+
+// TLS: a refused certificate is never let through, and the reason says why.
+// The tests' own issuer can be trusted only through a CA file, which Linux
+// alone takes; on Windows every certificate of theirs is untrusted too.
+TEST_F(HttpClientTest, Certificates) {
+  struct Case {
+    const char* server;  // ORVEX_TEST_TLS_<server>_PORT
+    const char* path;
+    bool trustIssuer;
+    HttpFailure failure;
+    const char* reasonPart;
+  };
+#ifdef _WIN32
+  const Case cases[] = {
+      {"GOOD", "/one-mib.bin", false, HttpFailure::kCertificate, "issuer is not trusted"},
+      {"EXPIRED", "/one-mib.bin", false, HttpFailure::kCertificate, "expired"},
+      {"OTHER_NAME", "/one-mib.bin", false, HttpFailure::kCertificate, "another name"},
+  };
+#else
+  const Case cases[] = {
+      {"GOOD", "/one-mib.bin", true, HttpFailure::kNone, ""},
+      {"GOOD", "/one-mib.bin", false, HttpFailure::kCertificate, "issuer"},
+      {"EXPIRED", "/one-mib.bin", true, HttpFailure::kCertificate, "expired"},
+      {"OTHER_NAME", "/one-mib.bin", true, HttpFailure::kCertificate, "name"},
+      {"GOOD", "/to-plain-http", true, HttpFailure::kInsecureRedirect, "https to http"},
+  };
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.server) + c.path + (c.trustIssuer ? ", issuer trusted" : ""));
+    HttpSettings settings;
+    if (c.trustIssuer) settings.caFile = test::ToCoreText(WebTestEnv("ORVEX_TEST_TLS_CA"));
+    const auto client = MakeClient(settings);
+    ASSERT_NE(client, nullptr);
+    const std::string port = WebTestEnv(("ORVEX_TEST_TLS_" + std::string(c.server) + "_PORT").c_str());
+    const WebTestFetch fetch = FetchForWebTest(*client, WebTestRequest("https://127.0.0.1:" + port + c.path));
+#ifdef _WIN32
+    // Wine's WinHTTP (8.0) sends no secure-failure report and ends a refused
+    // certificate with ERROR_WINHTTP_SECURE_CHANNEL_ERROR, as if the
+    // handshake itself had failed: the refusal holds, its reason is lost.
+    if (RunsUnderWineForWebTest()) {
+      EXPECT_EQ(fetch.outcome.failure, HttpFailure::kTls) << fetch.outcome.reason;
+      EXPECT_EQ(fetch.bodyCalls, 0);
+      continue;
+    }
+#endif
+    EXPECT_EQ(fetch.outcome.failure, c.failure) << fetch.outcome.reason;
+    EXPECT_NE(fetch.outcome.reason.find(c.reasonPart), std::string::npos) << fetch.outcome.reason;
+    if (c.failure == HttpFailure::kNone) {
+      EXPECT_TRUE(fetch.body == WebTestPattern());
+    } else {
+      EXPECT_EQ(fetch.bodyCalls, 0);
+    }
   }
 }
 
