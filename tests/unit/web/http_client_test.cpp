@@ -223,19 +223,37 @@ TEST_F(HttpClientTest, OneClientServesRequestAfterRequest) {
   }
 }
 
+// Requests of one client go over one connection, which the server numbers.
+TEST_F(HttpClientTest, KeepsItsConnectionAlive) {
+  const auto client = MakeClient();
+  ASSERT_NE(client, nullptr);
+  std::string first;
+  for (int i = 0; i < 4; ++i) {
+    const WebTestFetch fetch =
+        FetchForWebTest(*client, WebTestRequest(WebTestUrl("/connection", "ORVEX_TEST_STALL_PORT")));
+    ASSERT_TRUE(fetch.outcome.Ok()) << fetch.outcome.reason;
+    const std::string number(fetch.body.begin(), fetch.body.end());
+    if (i == 0) first = number;
+    EXPECT_EQ(number, first) << "request " << i << " came on another connection";
+  }
+}
+
 // A server that sends part of the body and then nothing: the cancel flag
 // ends the wait long before the idle time would, and with a short idle time
-// the stall itself ends the request.
-TEST_F(HttpClientTest, StalledBody) {
+// the stall itself ends the request. One that closes the connection there
+// has dropped it.
+TEST_F(HttpClientTest, BodiesBrokenOff) {
   struct Case {
     const char* name;
+    const char* path;
     int idleSeconds;
     bool cancel;
     HttpFailure failure;
   };
   const Case cases[] = {
-      {"cancelled", 120, true, HttpFailure::kCancelled},
-      {"idle time over", 1, false, HttpFailure::kTimeout},
+      {"cancelled", "/stall", 120, true, HttpFailure::kCancelled},
+      {"idle time over", "/stall", 1, false, HttpFailure::kTimeout},
+      {"connection closed", "/drop", 120, false, HttpFailure::kDropped},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,7 +273,7 @@ TEST_F(HttpClientTest, StalledBody) {
     }
     const auto start = std::chrono::steady_clock::now();
     const WebTestFetch stalled =
-        FetchForWebTest(*client, WebTestRequest(WebTestUrl("/stall", "ORVEX_TEST_STALL_PORT")));
+        FetchForWebTest(*client, WebTestRequest(WebTestUrl(c.path, "ORVEX_TEST_STALL_PORT")));
     if (canceller.joinable()) canceller.join();
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(stalled.outcome.failure, c.failure) << stalled.outcome.reason;
