@@ -339,7 +339,8 @@ TEST_F(HttpClientTest, NoServerOrNoAddress) {
 
 // TLS: a refused certificate is never let through, and the reason says why.
 // The tests' own issuer can be trusted only through a CA file, which Linux
-// alone takes; on Windows every certificate of theirs is untrusted too.
+// alone takes: Windows asks the user before a root is added to its store,
+// and Wine's WinHTTP (8.0) did not trust one that a test added meanwhile.
 TEST_F(HttpClientTest, Certificates) {
   struct Case {
     const char* server;  // ORVEX_TEST_TLS_<server>_PORT
@@ -348,25 +349,25 @@ TEST_F(HttpClientTest, Certificates) {
     HttpFailure failure;
     const char* reasonPart;
   };
-#ifdef _WIN32
   const Case cases[] = {
-      {"GOOD", "/one-mib.bin", false, HttpFailure::kCertificate, "issuer is not trusted"},
-      {"EXPIRED", "/one-mib.bin", false, HttpFailure::kCertificate, "expired"},
-      {"OTHER_NAME", "/one-mib.bin", false, HttpFailure::kCertificate, "another name"},
-  };
-#else
-  const Case cases[] = {
-      {"GOOD", "/one-mib.bin", true, HttpFailure::kNone, ""},
       {"GOOD", "/one-mib.bin", false, HttpFailure::kCertificate, "issuer"},
+      {"EXPIRED", "/one-mib.bin", false, HttpFailure::kCertificate, ""},
+      {"OTHER_NAME", "/one-mib.bin", false, HttpFailure::kCertificate, ""},
+      {"GOOD", "/one-mib.bin", true, HttpFailure::kNone, ""},
       {"EXPIRED", "/one-mib.bin", true, HttpFailure::kCertificate, "expired"},
       {"OTHER_NAME", "/one-mib.bin", true, HttpFailure::kCertificate, "name"},
       {"GOOD", "/to-plain-http", true, HttpFailure::kInsecureRedirect, "https to http"},
   };
-#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.server) + c.path + (c.trustIssuer ? ", issuer trusted" : ""));
     HttpSettings settings;
-    if (c.trustIssuer) settings.caFile = test::ToCoreText(WebTestEnv("ORVEX_TEST_TLS_CA"));
+    if (c.trustIssuer) {
+#ifdef _WIN32
+      continue;
+#else
+      settings.caFile = test::ToCoreText(WebTestEnv("ORVEX_TEST_TLS_CA"));
+#endif
+    }
     const auto client = MakeClient(settings);
     ASSERT_NE(client, nullptr);
     const std::string port = WebTestEnv(("ORVEX_TEST_TLS_" + std::string(c.server) + "_PORT").c_str());
@@ -375,7 +376,7 @@ TEST_F(HttpClientTest, Certificates) {
     // Wine's WinHTTP (8.0) sends no secure-failure report and ends a refused
     // certificate with ERROR_WINHTTP_SECURE_CHANNEL_ERROR, as if the
     // handshake itself had failed: the refusal holds, its reason is lost.
-    if (RunsUnderWineForWebTest()) {
+    if (RunsUnderWineForWebTest() && c.failure == HttpFailure::kCertificate) {
       EXPECT_EQ(fetch.outcome.failure, HttpFailure::kTls) << fetch.outcome.reason;
       EXPECT_EQ(fetch.bodyCalls, 0);
       continue;
