@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <cwchar>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -56,10 +57,13 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR context, DWORD status, void* informa
   switch (status) {
     case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: delete share; return;
     case WINHTTP_CALLBACK_STATUS_SECURE_FAILURE: state.secureFlags |= *static_cast<const DWORD*>(information); return;
-    case WINHTTP_CALLBACK_STATUS_REDIRECT:
-      state.redirects.push_back(FromWide(static_cast<const wchar_t*>(information), length));
-      if (!state.redirects.back().empty() && state.redirects.back().back() == u'\0') state.redirects.back().pop_back();
+    case WINHTTP_CALLBACK_STATUS_REDIRECT: {
+      // A terminated string; the length given only bounds the search, as
+      // whether it counts characters or bytes is not settled.
+      const auto* location = static_cast<const wchar_t*>(information);
+      state.redirects.push_back(FromWide(location, wcsnlen(location, length)));
       return;
+    }
     case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE: state.bytes = *static_cast<const DWORD*>(information); break;
     case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: state.bytes = length; break;
     case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
