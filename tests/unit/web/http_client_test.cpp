@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -293,12 +294,19 @@ TEST_F(HttpClientTest, Redirects) {
   };
   const Case cases[] = {
       {"/hop1", 5, HttpFailure::kNone},
+      {"/hop-relative", 5, HttpFailure::kNone},  // "Location: one-mib.bin"
       {"/hop3", 3, HttpFailure::kNone},
       {"/hop3", 2, HttpFailure::kTooManyRedirects},
       {"/hop1", 0, HttpFailure::kTooManyRedirects},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " with at most " + std::to_string(c.maxRedirects));
+#ifdef _WIN32
+    // Wine's WinHTTP (8.0) follows a Location relative to the folder to the
+    // wrong address ("one-mib.bin" from "/hop-relative" asks for
+    // "/one-mib.bi"); Windows' own does not.
+    if (RunsUnderWineForWebTest() && std::string_view(c.path) == "/hop-relative") continue;
+#endif
     HttpSettings settings;
     settings.maxRedirects = c.maxRedirects;
     const auto client = MakeClient(settings);
