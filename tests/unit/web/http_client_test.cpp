@@ -1,5 +1,6 @@
-// The platform's HTTP client against lighttpd and a server that stalls
-// mid-body (tests/web/with-web-server.sh starts both around the run).
+// The platform's HTTP client against lighttpd, also over TLS, and a server
+// that breaks off mid-body (tests/web/with-web-server.sh starts them all
+// around the run).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
