@@ -200,24 +200,18 @@ for source in "ftp://127.0.0.1/plain.qpk" "http://user:pw@127.0.0.1:$port/plain.
 done
 untouched "refused addresses"
 
-# HTTPS, natively: a CA of the test's own, given with --ca-file; the system's
-# store does not know it; a certificate for another name is refused.
+# HTTPS, natively: a CA of the tests' own, given with --ca-file; the
+# system's store does not know it; a certificate for another name, or an
+# expired one, is refused.
 if [ -z "$emulator" ]; then
   tls=$work/tls
-  mkdir -p "$tls"
-  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$tls/ca.key" -out "$tls/ca.pem" -days 2 \
-    -subj "/CN=Orvex Test CA" >/dev/null 2>&1
-  for name in right wrong; do
-    san=$([ $name = right ] && echo "IP:127.0.0.1" || echo "DNS:wrong.example")
-    openssl req -newkey rsa:2048 -nodes -keyout "$tls/$name.key" -out "$tls/$name.csr" -subj "/CN=$name" >/dev/null 2>&1
-    openssl x509 -req -in "$tls/$name.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" -CAcreateserial -days 2 \
-      -extfile <(echo "subjectAltName=$san") -out "$tls/$name.crt" >/dev/null 2>&1
-    cat "$tls/$name.crt" "$tls/$name.key" > "$tls/$name.pem"
-  done
-  https_port=$("$here/web-server.sh" start "$www" "$work/https" --tls "$tls/right.pem")
+  bash "$here/test-certificates.sh" "$tls" >/dev/null 2>&1 || fail "test certificates"
+  https_port=$("$here/web-server.sh" start "$www" "$work/https" --tls "$tls/good.pem")
   servers+=("$work/https")
-  wrong_port=$("$here/web-server.sh" start "$www" "$work/https-wrong" --tls "$tls/wrong.pem")
+  wrong_port=$("$here/web-server.sh" start "$www" "$work/https-wrong" --tls "$tls/other-name.pem")
   servers+=("$work/https-wrong")
+  expired_port=$("$here/web-server.sh" start "$www" "$work/https-expired" --tls "$tls/expired.pem")
+  servers+=("$work/https-expired")
   fresh
   repair 0 "https://127.0.0.1:$https_port/plain.qpk" --ca-file "$tls/ca.pem"
   intact "https"
@@ -226,13 +220,14 @@ if [ -z "$emulator" ]; then
   has err "certificate"
   repair 2 "https://127.0.0.1:$wrong_port/plain.qpk" --ca-file "$tls/ca.pem"
   has err "certificate"
+  repair 2 "https://127.0.0.1:$expired_port/plain.qpk" --ca-file "$tls/ca.pem"
+  has err "expired"
   untouched "https refused"
   # Never from https down to http.
-  WEB_SERVER_EXTRA_CONF="server.modules += (\"mod_redirect\")
-url.redirect = (\"^/down/(.*)\$\" => \"$direct/\$1\")" \
-    "$here/web-server.sh" start "$www" "$work/https-down" --tls "$tls/right.pem" > "$work/down-port"
+  "$here/web-server.sh" start "$www" "$work/https-down" --tls "$tls/good.pem" \
+    --redirect /down "$direct/plain.qpk" > "$work/down-port"
   servers+=("$work/https-down")
-  repair 2 "https://127.0.0.1:$(cat "$work/down-port")/down/plain.qpk" --ca-file "$tls/ca.pem"
+  repair 2 "https://127.0.0.1:$(cat "$work/down-port")/down" --ca-file "$tls/ca.pem"
   has err "https to http"
   untouched "https to http"
 fi
