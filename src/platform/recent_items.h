@@ -47,8 +47,6 @@ class RecentItems {
     items_.erase(found);
   }
 
-  [[nodiscard]] std::size_t Size() const noexcept { return items_.size(); }
-
  private:
   struct Item {
     Value value;

@@ -15,9 +15,9 @@
 #include <memory>
 #include <string>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
-#include <tuple>
 #include <utility>
 #include <vector>
 

@@ -232,11 +232,12 @@ TEST(FolderFlushes, EachFolderOnceAcrossBatches) {
   EXPECT_EQ(dir.Read("top/c/f2"), "x");
 }
 
-// Under a low open-file limit, batches of as many writes as WritesAtOnce
-// allows, each into its own chain of new folders, make more folders than are
-// held between writes: a folder let go of while a pending write still goes
-// into it stays that write's, and the descriptors stay under the limit.
+// Under a low open-file limit, files each in its own chain of new folders,
+// more folders than the limit, written in batches of as many as WritesAtOnce
+// allows: the descriptors stay under the limit, and a folder let go of while
+// a pending write still goes into it stays that write's.
 TEST(HeldFolders, PendingWritesOutlastTheFoldersLetGo) {
+  constexpr std::size_t kFiles = 64;  // 192 folders made
   test::TempDir dir;
   dir.MakeFolder("top");
   rlimit before {};
@@ -245,15 +246,14 @@ TEST(HeldFolders, PendingWritesOutlastTheFoldersLetGo) {
   lowered.rlim_cur = std::min<rlim_t>(before.rlim_cur, 128);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
   std::vector<std::string> failed;
-  std::size_t batch = 0;
   {
     HeldFolders held;
     WorkPool pool;
-    batch = WritesAtOnce(128);
-    for (std::size_t first = 0; first < 3 * batch; first += batch) {
+    const std::size_t batch = WritesAtOnce(128);
+    for (std::size_t first = 0; first < kFiles; first += batch) {
       std::vector<std::unique_ptr<AtomicFileWriter>> writers;
       std::vector<AtomicFileWriter*> pointers;
-      for (std::size_t n = first; n < first + batch; ++n) {
+      for (std::size_t n = first; n < std::min(first + batch, kFiles); ++n) {
         const std::u16string chain = u"a" + text::Utf8ToUtf16(std::to_string(n));
         writers.push_back(std::make_unique<AtomicFileWriter>());
         if (!writers.back()->BeginBelow(dir.Join("top"), std::vector<std::u16string> {chain, u"b", u"c", u"f"}, held) ||
@@ -264,13 +264,13 @@ TEST(HeldFolders, PendingWritesOutlastTheFoldersLetGo) {
         pointers.push_back(writers.back().get());
       }
       const AtomicFileWriter::Committed committed = AtomicFileWriter::CommitTogether(pointers, pool, 2);
-      for (std::size_t i = 0; i < batch; ++i) {
+      for (std::size_t i = 0; i < pointers.size(); ++i) {
         if (!committed.each[i]) failed.push_back("commit " + std::to_string(first + i));
       }
     }
   }
   ::setrlimit(RLIMIT_NOFILE, &before);
-  for (std::size_t n = 0; n < 3 * batch; ++n) {
+  for (std::size_t n = 0; n < kFiles; ++n) {
     if (dir.Read("top/a" + std::to_string(n) + "/b/c/f") != std::to_string(n)) failed.push_back("read " + std::to_string(n));
   }
   EXPECT_EQ(failed, std::vector<std::string> {});
