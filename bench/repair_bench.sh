@@ -156,10 +156,15 @@ find "$wide" -type f -exec cat {} + >/dev/null
 printf '(g) %s files, %s MiB, %s folders\n' "$(wc -l <"$data/wide.sums")" \
   "$(($(du -sk "$wide" | cut -f1) / 1024))" "$(find "$wide" -mindepth 3 -type d | wc -l)"
 repair_wide() { echo "$(fresh "$game") && '$orvex' repair '$1' --base '$game' --from '$wide'"; }
+# Both orders write the same folder: the tree the last command left goes
+# untimed, or a round's first command would be the only one that does not
+# pay for removing 16,000 files.
+settle="rm -rf '$game' '$copy' && sync"
 best_in_turn \
   "$(repair_wide "$data/wide-list.txt")" \
   "$(repair_wide "$data/wide-round.txt")" \
   "rm -rf '$copy' && cp -r '$wide' '$copy' && sync && cd '$copy' && sha256sum -c --quiet '$data/wide.sums'"
+settle=sync
 report orvex "(g) folder order" "${best[0]}" "cp+sync+sha -c" "${best[2]}"
 report orvex "(g) round robin" "${best[1]}" "cp+sync+sha -c" "${best[2]}"
 rm -rf "$game" && mkdir -p "$game"

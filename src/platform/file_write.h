@@ -199,10 +199,10 @@ class AtomicFileWriter {
   [[nodiscard]] bool FlushBytes();
   [[nodiscard]] bool Replace();
   [[nodiscard]] FolderFlushes::Ticket NoteFolders(FolderFlushes::Folders& folders) noexcept;
-  // Whether the folder the target's name goes into is still the one the walk
-  // from the top folder reaches (kFolderMoved when not); `confirmed` holds
-  // the answers for the folders asked about before.
-  [[nodiscard]] bool FolderInPlace(std::vector<std::pair<const void*, bool>>& confirmed) noexcept;
+  // Clears flushed[i] where the folder writers[i]'s target name goes into is
+  // no longer the one the walk from the top folder reaches, and marks that
+  // writer kFolderMoved.
+  static void DropMovedFolders(std::span<AtomicFileWriter* const> writers, std::vector<char>& flushed) noexcept;
   std::unique_ptr<State> state_;
   std::uint32_t newMode_ = 0666;
   std::uint32_t failure_ = 0;

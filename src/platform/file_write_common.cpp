@@ -53,10 +53,7 @@ AtomicFileWriter::Committed AtomicFileWriter::CommitTogether(std::span<AtomicFil
   committed.givenUp = giveUp != nullptr && giveUp->load();
   // No target is replaced before every new file is on disk, and none into a
   // folder moved meanwhile; then they are replaced in list order.
-  std::vector<std::pair<const void*, bool>> confirmed;
-  for (std::size_t i = 0; i < writers.size() && !committed.givenUp; ++i) {
-    if (flushed[i] != 0 && !writers[i]->FolderInPlace(confirmed)) flushed[i] = 0;
-  }
+  if (!committed.givenUp) DropMovedFolders(writers, flushed);
   for (std::size_t i = 0; i < writers.size() && !committed.givenUp; ++i) {
     committed.each[i] = flushed[i] != 0 && writers[i]->Replace();
   }

@@ -15,12 +15,14 @@
 #include <memory>
 #include <string>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/file_write.h"
+#include "platform/recent_items.h"
 #include "platform/system_error.h"
 #include "platform/temporary_names.h"
 #include "platform/work_spread.h"
@@ -110,11 +112,21 @@ void RemoveLeftovers(int folder) {
   }
 }
 
-// A folder held open by descriptor, shared by the writes that go through it.
+// A folder held open by descriptor, shared by the writes that go through it,
+// and which folder it is: a descriptor's never changes, so it is asked once.
 struct HeldFolder {
   int fd;
-  explicit HeldFolder(int folder) : fd(folder) {}
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  explicit HeldFolder(int folder) : fd(folder) {
+    struct stat info {};
+    known = ::fstat(fd, &info) == 0;
+    device = info.st_dev;
+    inode = info.st_ino;
+  }
   ~HeldFolder() { ::close(fd); }
+  [[nodiscard]] bool Is(const struct stat& info) const { return known && info.st_dev == device && info.st_ino == inode; }
   HeldFolder(const HeldFolder&) = delete;
   HeldFolder& operator=(const HeldFolder&) = delete;
 };
@@ -144,10 +156,74 @@ std::string KeyOf(const std::string& top, std::span<const std::string> way) {
   return key;
 }
 
-bool SameFile(int fd, int other) {
-  struct stat one {}, two {};
-  return ::fstat(fd, &one) == 0 && ::fstat(other, &two) == 0 && one.st_dev == two.st_dev && one.st_ino == two.st_ino;
-}
+// The folders along the way last walked from a top folder, each opened from
+// the one above it without following a link, so that walks to nearby
+// folders share the folders above them. At most kDeepestKept are held;
+// deeper ones are walked for each folder alone.
+class WayWalk {
+ public:
+  WayWalk() = default;
+  ~WayWalk() {
+    Leave(0);
+    if (deeper_ >= 0) ::close(deeper_);
+  }
+  WayWalk(const WayWalk&) = delete;
+  WayWalk& operator=(const WayWalk&) = delete;
+
+  // What the last name of `way` (not empty) is, found from `top` along the
+  // names before it, following no link and not the last name either; false
+  // when the walk fails.
+  [[nodiscard]] bool Look(const HeldFolder& top, std::span<const std::string> way, struct stat& info) {
+    if (&top != top_) {
+      Leave(0);
+      top_ = &top;
+    }
+    if (deeper_ >= 0) ::close(std::exchange(deeper_, -1));
+    last_ = nullptr;
+    const std::span<const std::string> above = way.first(way.size() - 1);
+    std::size_t shared = 0;
+    while (shared < names_.size() && shared < above.size() && names_[shared] == above[shared]) ++shared;
+    Leave(shared);
+    const std::size_t kept = std::min(above.size(), kDeepestKept);
+    while (fds_.size() < kept) {
+      const std::string& name = above[fds_.size()];
+      const int next = ::openat(Parent(), name.c_str(), kFolderFlags);
+      if (next < 0) return false;
+      fds_.push_back(next);
+      names_.push_back(name);
+    }
+    if (above.size() > kept) {
+      deeper_ = OpenWay(Parent(), above.subspan(kept));
+      if (deeper_ < 0) return false;
+    }
+    if (::fstatat(Parent(), way.back().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    last_ = &way.back();
+    return true;
+  }
+
+  // The folder Look found last, opened without following a link; -1 when
+  // it cannot be.
+  [[nodiscard]] int OpenFound() const { return last_ == nullptr ? -1 : ::openat(Parent(), last_->c_str(), kFolderFlags); }
+
+ private:
+  // 32: deeper than most trees go, few beside the descriptors a batch holds.
+  static constexpr std::size_t kDeepestKept = 32;
+
+  // The folder above the last name walked to.
+  [[nodiscard]] int Parent() const {
+    if (deeper_ >= 0) return deeper_;
+    return fds_.empty() ? top_->fd : fds_.back();
+  }
+  void Leave(std::size_t depth) {
+    for (; fds_.size() > depth; fds_.pop_back(), names_.pop_back()) ::close(fds_.back());
+  }
+
+  const HeldFolder* top_ = nullptr;
+  std::vector<std::string> names_;  // the way walked so far
+  std::vector<int> fds_;            // fds_[d]: the folder names_[0..d] lead to
+  int deeper_ = -1;                 // the folder above the last name, past the ones kept
+  const std::string* last_ = nullptr;
+};
 
 // Whether syncfs says when a flush failed: Linux tells a failed write of a
 // file's bytes from 5.8 on, and the file system's own flush (its journal)
@@ -190,13 +266,13 @@ bool SyncFileSystems(std::span<const int> fds) {
 }  // namespace
 
 struct HeldFolders::Cache {
-  // More folders than this are not kept open between writes: a write that
-  // needs one let go walks to it again from the deepest one held. A pending
-  // write holds only its own folder, so a batch's descriptors stay few
-  // however deep its files lie.
-  static constexpr std::size_t kMostHeld = 64;
+  // More folders than MostHeld() are not kept open between writes: a write
+  // that needs one let go walks to it again from the deepest one held. A
+  // pending write holds only its own folder, so a batch's descriptors stay
+  // few however deep its files lie.
+  static std::size_t MostHeld() noexcept;
   // By the top folder's path with "/" and each name after it.
-  std::unordered_map<std::string, Held> open;
+  RecentItems<std::string, Held> open {MostHeld()};
   // The top folders, held for the whole run: every folder below one is found
   // again from it.
   std::unordered_map<std::string, Held> tops;
@@ -211,10 +287,7 @@ struct HeldFolders::Cache {
   // The folders written into whose leftover temporary files are gone.
   std::unordered_set<std::string> cleaned;
 
-  void Keep(const std::string& key, const Held& folder) {
-    if (open.size() >= kMostHeld) open.clear();
-    open[key] = folder;
-  }
+  void Keep(const std::string& key, const Held& folder) { open.Put(key, folder); }
   // A file took its place in the folder `key` names: that folder and those
   // above it are not empty, and are not tried for removal.
   void Filled(const std::string& key) {
@@ -223,6 +296,17 @@ struct HeldFolders::Cache {
     });
   }
 };
+
+// A quarter of the open-file limit, which WritesAtOnce leaves them beside
+// the pending writes, and no more than the folders of a wide tree: a list
+// that goes round them then opens each once, as one that goes folder by
+// folder does.
+std::size_t HeldFolders::Cache::MostHeld() noexcept {
+  constexpr std::size_t kWideTree = 4096;
+  rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kWideTree;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1, kWideTree);
+}
 
 HeldFolders::HeldFolders() : cache_(std::make_unique<Cache>()) {}
 
@@ -233,7 +317,7 @@ void HeldFolders::RemoveEmptyMadeFolders() noexcept {
     const std::span<const std::string> way = at->way;
     const int parent = OpenWay(at->top->fd, way.first(way.size() - 1));
     if (parent < 0) continue;
-    if (::unlinkat(parent, way.back().c_str(), AT_REMOVEDIR) == 0) cache_->open.erase(at->key);
+    if (::unlinkat(parent, way.back().c_str(), AT_REMOVEDIR) == 0) cache_->open.Erase(at->key);
     ::close(parent);
   }
   cache_->made.clear();
@@ -350,9 +434,9 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
   Held at = top;
   std::size_t start = 0;
   for (std::size_t depth = keys.size(); depth-- > 1;) {
-    const auto found = held->open.find(keys[depth]);
-    if (found == held->open.end()) continue;
-    at = found->second;
+    const Held* found = held->open.Find(keys[depth]);
+    if (found == nullptr) continue;
+    at = *found;
     start = depth;
     break;
   }
@@ -508,33 +592,45 @@ bool AtomicFileWriter::Replace() {
   return true;
 }
 
-bool AtomicFileWriter::FolderInPlace(std::vector<std::pair<const void*, bool>>& confirmed) noexcept {
-  if (!state_ || !state_->top) return true;
-  const State& state = *state_;
-  // Each folder (and each top folder) is asked about once per batch.
-  const auto known = [&confirmed](const void* folder) -> const bool* {
-    const auto at = std::find_if(confirmed.begin(), confirmed.end(), [folder](const auto& seen) { return seen.first == folder; });
-    return at == confirmed.end() ? nullptr : &at->second;
+void AtomicFileWriter::DropMovedFolders(std::span<AtomicFileWriter* const> writers,
+                                        std::vector<char>& flushed) noexcept {
+  // Held since the walk, a folder may have been moved meanwhile, or the top
+  // folder itself: it is written into only where a walk from the top
+  // folder's path, following no link below it, still leads. In order of
+  // their ways, the walks share the folders above theirs, and each folder
+  // (and each top folder) is asked about once.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    if (flushed[i] != 0 && writers[i]->state_ && writers[i]->state_->top) order.push_back(i);
+  }
+  const auto rank = [&writers](std::size_t i) {
+    const State& state = *writers[i]->state_;
+    return std::tie(state.topKey, state.top, state.way, state.folder);
   };
-  if (const bool* inPlace = known(state.folder.get())) return *inPlace || Blocked(WriteObstacle::kFolderMoved, ENOENT);
-  // Held since the walk, the folder may have been moved meanwhile, or the
-  // top folder itself: it is written into only where a walk from the top
-  // folder's path, following no link below it, still leads.
-  const bool* topInPlace = known(state.top.get());
-  if (topInPlace == nullptr) {
-    const int top = ::open(state.topKey.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    confirmed.emplace_back(state.top.get(), top >= 0 && SameFile(top, state.top->fd));
-    if (top >= 0) ::close(top);
-    topInPlace = &confirmed.back().second;
+  std::sort(order.begin(), order.end(), [&rank](std::size_t one, std::size_t two) { return rank(one) < rank(two); });
+  WayWalk walk;
+  const HeldFolder* top = nullptr;
+  const HeldFolder* folder = nullptr;
+  bool topInPlace = false;
+  bool inPlace = false;
+  for (const std::size_t i : order) {
+    const State& state = *writers[i]->state_;
+    if (state.top.get() != top) {
+      top = state.top.get();
+      folder = nullptr;
+      struct stat info {};
+      topInPlace = ::stat(state.topKey.c_str(), &info) == 0 && top->Is(info);
+    }
+    if (state.folder.get() != folder) {
+      folder = state.folder.get();
+      struct stat info {};
+      inPlace = topInPlace && (state.way.empty() || (walk.Look(*top, state.way, info) && folder->Is(info)));
+    }
+    if (!inPlace) {
+      flushed[i] = 0;
+      (void)writers[i]->Blocked(WriteObstacle::kFolderMoved, ENOENT);
+    }
   }
-  bool inPlace = *topInPlace;
-  if (inPlace && !state.way.empty()) {
-    const int walked = OpenWay(state.top->fd, state.way);
-    inPlace = walked >= 0 && SameFile(walked, state.Folder());
-    if (walked >= 0) ::close(walked);
-  }
-  confirmed.emplace_back(state.folder.get(), inPlace);
-  return inPlace || Blocked(WriteObstacle::kFolderMoved, ENOENT);
 }
 
 // A folder waiting for its flush is found again from its top folder along
@@ -562,6 +658,19 @@ struct FolderFlushes::Folders {
       }
       ::close(fd);
       return -1;
+    }
+
+    // The file system the folder is on, found again (by `walk`); false when
+    // the folder is no longer where its way leads (moved since the write).
+    [[nodiscard]] bool Find(WayWalk& walk, dev_t& on) const {
+      if (held || way.empty()) {
+        on = (held ? held : top)->device;
+        return true;
+      }
+      struct stat info {};
+      if (!walk.Look(*top, way, info) || !S_ISDIR(info.st_mode)) return false;
+      on = info.st_dev;
+      return device == 0 || (info.st_dev == device && info.st_ino == inode);
     }
 
     void FlushNow() const noexcept {
@@ -595,25 +704,41 @@ struct FolderFlushes::Folders {
   // each folder's own may cost one each.
   [[nodiscard]] bool SyncTogether(const std::vector<std::size_t>& chosen) const {
     if (!SyncfsTellsFailures()) return false;
-    std::vector<int> fds;  // a folder of each file system
+    // In order of their ways, the walks to the folders share the folders above them.
+    std::vector<std::size_t> order = chosen;
+    std::sort(order.begin(), order.end(), [this](std::size_t one, std::size_t two) {
+      return std::tie(list[one].top, list[one].way) < std::tie(list[two].top, list[two].way);
+    });
+    WayWalk walk;
+    std::vector<int> fds;     // a folder of each file system
+    std::vector<int> opened;  // those of them opened here
     std::vector<dev_t> devices;
     bool lost = false;
-    for (const std::size_t id : chosen) {
-      const int fd = list[id].Open();
-      struct stat info {};
-      const bool found = fd >= 0 && ::fstat(fd, &info) == 0;
-      lost = lost || !found;
-      if (found && std::find(devices.begin(), devices.end(), info.st_dev) == devices.end()) {
-        devices.push_back(info.st_dev);
-        fds.push_back(fd);
-      } else if (fd >= 0) {
-        ::close(fd);
+    for (const std::size_t id : order) {
+      const Folder& folder = list[id];
+      dev_t on = 0;
+      if (!folder.Find(walk, on)) {
+        lost = true;
+        continue;
       }
+      if (std::find(devices.begin(), devices.end(), on) != devices.end()) continue;
+      // The held folder, or the top folder where it is on the same file system.
+      int fd = folder.held ? folder.held->fd : folder.top->fd;
+      if (!folder.held && !folder.way.empty() && !(folder.top->known && folder.top->device == on)) {
+        fd = walk.OpenFound();
+        if (fd < 0) {
+          lost = true;
+          continue;
+        }
+        opened.push_back(fd);
+      }
+      devices.push_back(on);
+      fds.push_back(fd);
     }
     // A folder not found is synced with everything else.
     if (lost) ::sync();
     const bool synced = lost || SyncFileSystems(fds);
-    for (const int fd : fds) ::close(fd);
+    for (const int fd : opened) ::close(fd);
     if (synced) flushCount += chosen.size();
     return synced;
   }
@@ -683,10 +808,9 @@ FolderFlushes::Ticket AtomicFileWriter::NoteFolders(FolderFlushes::Folders& fold
   }
   const std::span<const std::string> way = state.way;
   const std::size_t id = folders.Waiting(KeyOf(state.topKey, way), state.top, way);
-  struct stat info {};
-  if (folders.list[id].device == 0 && ::fstat(state.Folder(), &info) == 0) {
-    folders.list[id].device = info.st_dev;
-    folders.list[id].inode = info.st_ino;
+  if (folders.list[id].device == 0 && state.folder->known) {
+    folders.list[id].device = state.folder->device;
+    folders.list[id].inode = state.folder->inode;
   }
   for (const std::size_t depth : state.madeIn) {
     const std::size_t above = folders.Waiting(KeyOf(state.topKey, way.first(depth)), state.top, way.first(depth));
@@ -704,7 +828,8 @@ std::size_t WritesAtOnce(std::size_t most) noexcept {
   // Half the limit for the writes (two descriptors each) and the folders
   // held between them; the rest for the files read and whatever else is open.
   const std::size_t half = static_cast<std::size_t>(limit.rlim_cur / 2);
-  const std::size_t forWrites = half > HeldFolders::Cache::kMostHeld ? half - HeldFolders::Cache::kMostHeld : 0;
+  const std::size_t held = HeldFolders::Cache::MostHeld();
+  const std::size_t forWrites = half > held ? half - held : 0;
   return std::clamp<std::size_t>(forWrites / 2, 1, most);
 }
 

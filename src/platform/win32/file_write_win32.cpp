@@ -9,12 +9,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/file_write.h"
+#include "platform/recent_items.h"
 #include "platform/system_error.h"
 #include "platform/temporary_names.h"
 #include "platform/win32/file_in_use.h"
@@ -205,11 +205,13 @@ void RemoveWhenClosed(HANDLE folder) {
 
 struct HeldFolders::Cache {
   // More folders than this are not kept open between writes: a write that
-  // needs one let go walks to it again from the deepest one held.
-  static constexpr std::size_t kMostHeld = 64;
+  // needs one let go walks to it again from the deepest one held. As many
+  // as a wide tree has, so that a list that goes round them opens each
+  // once, as one that goes folder by folder does.
+  static constexpr std::size_t kMostHeld = 4096;
   // By the top folder's path with "\" and each name after it, in the
   // platform's comparison form.
-  std::unordered_map<std::u16string, Held> open;
+  RecentItems<std::u16string, Held> open {kMostHeld};
   struct Made {
     Held folder;
     std::u16string key;
@@ -218,10 +220,7 @@ struct HeldFolders::Cache {
   // The folders written into whose leftover temporary files are gone.
   std::unordered_set<std::u16string> cleaned;
 
-  void Keep(const std::u16string& key, const Held& folder) {
-    if (open.size() >= kMostHeld) open.clear();
-    open[key] = folder;
-  }
+  void Keep(const std::u16string& key, const Held& folder) { open.Put(key, folder); }
 };
 
 HeldFolders::HeldFolders() : cache_(std::make_unique<Cache>()) {}
@@ -233,7 +232,7 @@ void HeldFolders::RemoveEmptyMadeFolders() noexcept {
   // removed only when its last handle closes.
   for (auto at = cache_->made.rbegin(); at != cache_->made.rend(); ++at) {
     RemoveWhenClosed(at->folder->handle);
-    cache_->open.erase(at->key);
+    cache_->open.Erase(at->key);
     at->folder.reset();
   }
   cache_->made.clear();
@@ -332,9 +331,9 @@ bool AtomicFileWriter::Walk(State& state, const std::u16string& folder, std::spa
   if (held != nullptr) {
     for (const std::u16string& part : way) keys.push_back(keys.back() + u"\\" + NameComparisonKey(AsWin32Names(part)));
     for (std::size_t depth = keys.size(); depth-- > 0;) {
-      const auto found = held->open.find(keys[depth]);
-      if (found == held->open.end()) continue;
-      state.Hold(found->second, false);
+      const Held* found = held->open.Find(keys[depth]);
+      if (found == nullptr) continue;
+      state.Hold(*found, false);
       start = depth;
       break;
     }
@@ -494,7 +493,7 @@ std::uint64_t FolderFlushCount() noexcept { return 0; }
 FolderFlushes::Ticket AtomicFileWriter::NoteFolders(FolderFlushes::Folders&) noexcept { return {}; }
 
 // The held folders cannot be renamed or deleted while the write is open.
-bool AtomicFileWriter::FolderInPlace(std::vector<std::pair<const void*, bool>>&) noexcept { return true; }
+void AtomicFileWriter::DropMovedFolders(std::span<AtomicFileWriter* const>, std::vector<char>&) noexcept {}
 
 void AtomicFileWriter::Discard() noexcept { state_.reset(); }
 

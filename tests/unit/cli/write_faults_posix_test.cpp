@@ -152,33 +152,52 @@ TEST(WriteFaults, AnInterruptDuringTheFlushGivesUpTheBatch) {
   }
 }
 
-// A folder that the batch writes into, moved out of the game folder while
-// the batch is flushed: nothing is written there, and the repair says why.
+// A folder that the batch writes into, or one above it, moved out of the
+// game folder while the batch is flushed: nothing is written below it, the
+// repair says why, and the batch's other files, in folders that share the
+// way down with it, are put back.
 TEST(WriteFaults, AFolderMovedOutDuringTheFlushIsNotWrittenInto) {
-  test::TempDir dir;
-  dir.Write("game/sub/f", "broken");
-  dir.MakeFolder("outside");
-  const std::string listed[][2] = {{"sub/f", "sub\\f"}, {"g", "g"}};
-  std::string list;
-  for (const auto& [path, name] : listed) {
-    dir.Write("source/" + path, "good");
-    list += name + "=" + text::Utf16ToUtf8(verify::ExpectedDigest(std::vector<std::uint8_t> {'g', 'o', 'o', 'd'})) +
-            "\r\n";
+  struct Row {
+    const char* moved;                  // below "game"
+    std::set<std::string> notRepaired;  // as the list names them
+  };
+  const Row rows[] = {{"sub/a", {"sub\\a\\f"}}, {"sub", {"sub\\a\\f", "sub\\b\\f"}}};
+  const std::string listed[][2] = {{"sub/a/f", "sub\\a\\f"}, {"sub/b/f", "sub\\b\\f"}, {"g", "g"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.moved);
+    test::TempDir dir;
+    dir.MakeFolder("outside");
+    std::string list;
+    for (const auto& [path, name] : listed) {
+      if (path != "g") dir.Write("game/" + path, "broken");
+      dir.Write("source/" + path, "good");
+      list += name + "=" +
+              text::Utf16ToUtf8(verify::ExpectedDigest(std::vector<std::uint8_t> {'g', 'o', 'o', 'd'})) + "\r\n";
+    }
+    const std::string listPath = text::Utf16ToUtf8(dir.Write("game/list.txt", list));
+    dir.MakeFolder("logs");
+    const std::string moved = fs::path(row.moved).filename().string();
+    const std::string move =
+        "move:" + (dir.Path() / "game" / row.moved).string() + ":" + (dir.Path() / "outside" / moved).string();
+    const pid_t pid = test::StartProgram(ORVEX_CLI_PATH,
+                                         {"repair", listPath, "--from", text::Utf16ToUtf8(dir.Join("source"))},
+                                         dir.Path() / "logs", Shim("file", move));
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(test::WaitForProgram(pid), 1) << dir.Read("logs/err.txt");
+    const std::string out = dir.Read("logs/out.txt");
+    for (const auto& [path, name] : listed) {
+      const std::string said = row.notRepaired.contains(name)
+                                   ? "[NOT REPAIRED] " + name + "\n  cannot write: the folder was moved during the repair\n"
+                                   : "[REPAIRED]  " + name + "\n";
+      EXPECT_NE(out.find(said), std::string::npos) << said << out;
+    }
+    const std::set<std::string> outside = Files(dir.Path() / "outside");
+    EXPECT_EQ(outside.size(), row.notRepaired.size());
+    for (const std::string& file : outside) {
+      EXPECT_EQ(dir.Read("outside/" + file), "broken") << "nothing written outside: " << file;
+    }
+    EXPECT_EQ(dir.Read("game/g"), "good");
   }
-  const std::string listPath = text::Utf16ToUtf8(dir.Write("game/list.txt", list));
-  dir.MakeFolder("logs");
-  const std::string move = "move:" + (dir.Path() / "game" / "sub").string() + ":" + (dir.Path() / "outside" / "sub").string();
-  const pid_t pid = test::StartProgram(ORVEX_CLI_PATH, {"repair", listPath, "--from", text::Utf16ToUtf8(dir.Join("source"))},
-                                       dir.Path() / "logs", Shim("file", move));
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(test::WaitForProgram(pid), 1) << dir.Read("logs/err.txt");
-  const std::string out = dir.Read("logs/out.txt");
-  EXPECT_NE(out.find("[NOT REPAIRED] sub\\f\n  cannot write: the folder was moved during the repair\n"), std::string::npos)
-      << out;
-  EXPECT_NE(out.find("[REPAIRED]  g\n"), std::string::npos) << out;
-  EXPECT_EQ(Files(dir.Path() / "outside"), (std::set<std::string> {"sub/f"})) << "nothing written outside";
-  EXPECT_EQ(dir.Read("outside/sub/f"), "broken");
-  EXPECT_EQ(dir.Read("game/g"), "good");
 }
 
 // Whether this system's syncfs tells a failed flush, so that the programs

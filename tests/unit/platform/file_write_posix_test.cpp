@@ -2,6 +2,7 @@
 // is replaced, a FIFO or a device is written through and stays what it is, a
 // link's destination is replaced and the link stays, a folder is refused.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -228,6 +230,50 @@ TEST(FolderFlushes, EachFolderOnceAcrossBatches) {
   EXPECT_EQ(FolderFlushCount() - before, 4u);
   for (const FolderFlushes::Ticket& ticket : tickets) EXPECT_TRUE(later.Done(ticket));
   EXPECT_EQ(dir.Read("top/c/f2"), "x");
+}
+
+// Under a low open-file limit, files each in its own chain of new folders,
+// more folders than the limit, written in batches of as many as WritesAtOnce
+// allows: the descriptors stay under the limit, and a folder let go of while
+// a pending write still goes into it stays that write's.
+TEST(HeldFolders, PendingWritesOutlastTheFoldersLetGo) {
+  constexpr std::size_t kFiles = 64;  // 192 folders made
+  test::TempDir dir;
+  dir.MakeFolder("top");
+  rlimit before {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit lowered = before;
+  lowered.rlim_cur = std::min<rlim_t>(before.rlim_cur, 128);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  std::vector<std::string> failed;
+  {
+    HeldFolders held;
+    WorkPool pool;
+    const std::size_t batch = WritesAtOnce(128);
+    for (std::size_t first = 0; first < kFiles; first += batch) {
+      std::vector<std::unique_ptr<AtomicFileWriter>> writers;
+      std::vector<AtomicFileWriter*> pointers;
+      for (std::size_t n = first; n < std::min(first + batch, kFiles); ++n) {
+        const std::u16string chain = u"a" + text::Utf8ToUtf16(std::to_string(n));
+        writers.push_back(std::make_unique<AtomicFileWriter>());
+        if (!writers.back()->BeginBelow(dir.Join("top"), std::vector<std::u16string> {chain, u"b", u"c", u"f"}, held) ||
+            !writers.back()->Append(Bytes(std::to_string(n)))) {
+          failed.push_back("begin " + std::to_string(n) + ": " +
+                           WriteFailureText(writers.back()->Obstacle(), writers.back()->FailureCode()));
+        }
+        pointers.push_back(writers.back().get());
+      }
+      const AtomicFileWriter::Committed committed = AtomicFileWriter::CommitTogether(pointers, pool, 2);
+      for (std::size_t i = 0; i < pointers.size(); ++i) {
+        if (!committed.each[i]) failed.push_back("commit " + std::to_string(first + i));
+      }
+    }
+  }
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  for (std::size_t n = 0; n < kFiles; ++n) {
+    if (dir.Read("top/a" + std::to_string(n) + "/b/c/f") != std::to_string(n)) failed.push_back("read " + std::to_string(n));
+  }
+  EXPECT_EQ(failed, std::vector<std::string> {});
 }
 
 }  // namespace
