@@ -2,8 +2,11 @@
 # A real web server for the download tests: lighttpd on 127.0.0.1 at a free
 # port, serving DOCROOT, its access log giving each request's status and the
 # body bytes sent.
-#   web-server.sh start DOCROOT STATE_DIR [--tls CERT_PEM]   prints the port
+#   web-server.sh start DOCROOT STATE_DIR [--tls CERT_PEM] [--redirect FROM TO]...
+#                                                            prints the port
 #   web-server.sh stop STATE_DIR
+# --redirect answers a request for the path FROM (matched whole; letters,
+# digits, "/", "-" and "_") with a 301 to TO.
 # STATE_DIR receives port, access.log, error.log and the server's pid.
 # Lines in the variable WEB_SERVER_EXTRA_CONF are added to the server's
 # configuration (e.g. a redirect with mod_redirect).
@@ -14,10 +17,16 @@ free_port() {
 }
 
 start() {
-  local docroot state tls=""
+  local docroot state tls="" redirects=()
   docroot=$(realpath "$1") state=$(realpath -m "$2")
   shift 2
-  if [ "${1:-}" = --tls ]; then tls=$(realpath "$2"); fi
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --tls) tls=$(realpath "$2"); shift 2 ;;
+      --redirect) redirects+=("\"^$2\$\" => \"$3\""); shift 3 ;;
+      *) echo "web-server.sh: unknown option $1" >&2; return 2 ;;
+    esac
+  done
   mkdir -p "$state"
   local lighttpd
   lighttpd=$(command -v lighttpd || echo /usr/sbin/lighttpd)
@@ -28,7 +37,7 @@ start() {
       echo "server.document-root = \"$docroot\""
       echo "server.bind = \"127.0.0.1\""
       echo "server.port = $port"
-      echo "server.modules = (\"mod_accesslog\"$([ -n "$tls" ] && echo ', "mod_openssl"'))"
+      echo "server.modules = (\"mod_accesslog\"$([ -n "$tls" ] && echo ', "mod_openssl"')$([ ${#redirects[@]} -ne 0 ] && echo ', "mod_redirect"'))"
       echo "server.errorlog = \"$state/error.log\""
       echo "accesslog.filename = \"$state/access.log\""
       # request line, status, body bytes sent
@@ -36,6 +45,10 @@ start() {
       echo "mimetype.assign = (\"\" => \"application/octet-stream\")"
       echo "server.max-keep-alive-requests = 1000"
       [ -z "${WEB_SERVER_EXTRA_CONF:-}" ] || printf '%s\n' "$WEB_SERVER_EXTRA_CONF"
+      if [ ${#redirects[@]} -ne 0 ]; then
+        (IFS=,; echo "url.redirect = (${redirects[*]})")
+        echo "url.redirect-code = 301"
+      fi
       if [ -n "$tls" ]; then
         echo "ssl.engine = \"enable\""
         echo "ssl.pemfile = \"$tls\""
@@ -74,5 +87,5 @@ stop() {
 case "${1:-}" in
   start) shift; start "$@" ;;
   stop) shift; stop "$@" ;;
-  *) echo "usage: $0 start DOCROOT STATE_DIR [--tls PEM] | stop STATE_DIR" >&2; exit 2 ;;
+  *) echo "usage: $0 start DOCROOT STATE_DIR [--tls PEM] [--redirect FROM TO]... | stop STATE_DIR" >&2; exit 2 ;;
 esac
