@@ -77,8 +77,9 @@ inline constexpr TextPlace kCloudRecallAsk {
     u"Some listed files are only in the cloud: checking them downloads them. Download and check them? "
     u"(No leaves them unread, as not downloaded.)"};
 // A web repair's plan, asked before anything is downloaded: %1 the files with
-// their noun ("3 files", "1 file"), %2 the size to download ("41.2 MiB"), %3
-// the server's host.
+// their English noun ("3 files", "1 file"), %2 the size to download ("41.2
+// MiB"), %3 the server's host, %4 the number of files alone (for a language
+// that counts them in its own words).
 inline constexpr TextPlace kRepairDownloadPlan {kMessage, u"RepairDownloadPlan",
                                                 u"%1 to put back, %2 to download from %3"};
 

@@ -3,7 +3,8 @@
 // seconds), then a worker that checks every entry of the hashed list in list order and
 // puts each broken or missing one back from the source, reporting to the
 // window only through WorkerChannel. The run ends as a verify run of the list
-// does, with the files as they are afterwards.
+// does, with the files as they are afterwards. A web source's steps before
+// that worker are in web_repair_run.cpp; its worker downloads first.
 #include <windows.h>
 
 #include <atomic>

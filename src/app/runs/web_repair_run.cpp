@@ -271,7 +271,7 @@ void MainWindow::AfterWebPlan() {
   WebRepair& web = *webRepair;
   if (!web.paths.empty()) {
     const std::u16string values[] = {FileCountText(web.plan.files), text::Ascii(web::SizeText(web.plan.bytes)),
-                                     web.host};
+                                     web.host, text::Ascii(std::to_string(web.plan.files))};
     const std::u16string plan = config::FillPlaceholders(Text(place::kRepairDownloadPlan), values);
     AddInfoLine(plan);
     AddInfoLine(u"");

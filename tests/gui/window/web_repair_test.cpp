@@ -238,23 +238,41 @@ TEST_F(WebRepairWindowTest, APackOnTheServerPutsTheBrokenFilesBack) {
 }
 
 // No at the plan: nothing is downloaded or written, and the run ends as a
-// cancelled repair does.
+// cancelled repair does. The question's text comes from the message table.
 TEST_F(WebRepairWindowTest, NoAtThePlanDownloadsNothingAndChangesNothing) {
   LayOutDamagedFiles();
   ASSERT_NO_FATAL_FAILURE(ServePack("spare.qpk", u""));
   UseRepairSource(Address("spare.qpk"));
-  StartWindow();
-  const std::vector<SeenDialog> seen = RepairFromWeb({DialogAnswer::Press(IDNO)});
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_TRUE(seen[1].text.starts_with(kPlanOfTwoFiles)) << Narrow(seen[1].text);
-  ExpectLogHas(L"\r\n" + seen[1].text + L"\r\n\r\n\r\n[Repair] 0 repaired, 0 not repaired\r\n");
-  const std::wstring memo = MemoText();
-  EXPECT_TRUE(memo.ends_with(L"\r\nProcess canceled.\r\n")) << Narrow(memo);
-  EXPECT_EQ(memo.find(L"REPAIRED]"), std::wstring::npos) << Narrow(memo);
-  EXPECT_EQ(Title(), L"File Integrity Check - Canceled");
-  EXPECT_FALSE(mainWindow->isRunning);
-  ExpectUntouched();
-  ExpectNoScratchLeft();
+  struct Case {
+    const char* name;
+    std::string messageTable;
+    std::wstring start;  // the question's, before the size
+    std::wstring end;
+  };
+  const Case cases[] = {
+      {"default text", "", kPlanOfTwoFiles, L" to download from 127.0.0.1"},
+      {"Japanese table", "[jp]\r\nRepairDownloadPlan=%4 個のファイルを元に戻すため、%3 から %2 をダウンロードします。\r\n",
+       L"2 個のファイルを元に戻すため、127.0.0.1 から ", L" をダウンロードします。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.Write("Orvex_message_u.txt", c.messageTable);
+    StartWindow();
+    const std::vector<SeenDialog> seen = RepairFromWeb({DialogAnswer::Press(IDNO)});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[1].text.starts_with(c.start)) << Narrow(seen[1].text);
+    EXPECT_TRUE(seen[1].text.ends_with(c.end)) << Narrow(seen[1].text);
+    ExpectLogHas(L"\r\n" + seen[1].text + L"\r\n\r\n\r\n[Repair] 0 repaired, 0 not repaired\r\n");
+    const std::wstring memo = MemoText();
+    EXPECT_TRUE(memo.ends_with(L"\r\nProcess canceled.\r\n")) << Narrow(memo);
+    EXPECT_EQ(memo.find(L"REPAIRED]"), std::wstring::npos) << Narrow(memo);
+    EXPECT_EQ(Title(), L"File Integrity Check - Canceled");
+    EXPECT_FALSE(mainWindow->isRunning);
+    ExpectUntouched();
+    ExpectNoScratchLeft();
+    mainWindow.reset();
+    Pump();
+  }
 }
 
 // A folder of loose files on the server that lacks one of them: the other is
