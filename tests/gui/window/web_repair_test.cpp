@@ -141,6 +141,20 @@ class WebRepairWindowTest : public WindowTest {
     EXPECT_EQ(names, (std::set<std::string> {"data/a.pak", "data/b.pak"})) << "no temporary file";
   }
 
+  // The damaged files repaired from a server that stops sending part-way,
+  // pumped until the requests are under way and stalled.
+  void StartStalledDownload() {
+    LayOutDamagedFiles();
+    UseRepairSource(Address("files/", "ORVEX_TEST_STALL_PORT"));
+    StartWindow();
+    DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Click(kDownloadButton), DialogAnswer::Press(IDYES)});
+    Command(kWebRepairCommand);
+    ASSERT_TRUE(PumpUntil([&] { return watcher.Seen().size() >= 2; })) << "the plan was asked about";
+    ASSERT_TRUE(PumpUntil([&] { return Title() == L"File Integrity Check - Downloading from 127.0.0.1..."; }));
+    PumpUntil([] { return false; }, 1500);
+    ASSERT_TRUE(mainWindow->isRunning);
+  }
+
   std::string served_;
   std::filesystem::path servedFolder_;
   std::set<std::wstring> scratchBefore_;
@@ -295,16 +309,7 @@ TEST_F(WebRepairWindowTest, AFolderThatLacksAFileTellsTheServersAnswer) {
 // A server that stops sending part-way: Cancel ends the download long before
 // the requests' idle time-out would, and no target changes.
 TEST_F(WebRepairWindowTest, CancelDuringTheDownloadStopsItAndChangesNothing) {
-  LayOutDamagedFiles();
-  UseRepairSource(Address("files/", "ORVEX_TEST_STALL_PORT"));
-  StartWindow();
-  DialogWatcher watcher(GetCurrentProcessId(), {DialogAnswer::Click(kDownloadButton), DialogAnswer::Press(IDYES)});
-  Command(kWebRepairCommand);
-  ASSERT_TRUE(PumpUntil([&] { return watcher.Seen().size() >= 2; })) << "the plan was asked about";
-  ASSERT_TRUE(PumpUntil([&] { return Title() == L"File Integrity Check - Downloading from 127.0.0.1..."; }));
-  // The requests are under way and stalled.
-  PumpUntil([] { return false; }, 1500);
-  EXPECT_TRUE(mainWindow->isRunning);
+  ASSERT_NO_FATAL_FAILURE(StartStalledDownload());
   const ULONGLONG cancelled = GetTickCount64();
   Command(202);
   ASSERT_TRUE(WaitForRunEnd());
@@ -313,6 +318,20 @@ TEST_F(WebRepairWindowTest, CancelDuringTheDownloadStopsItAndChangesNothing) {
   const std::wstring memo = MemoText();
   EXPECT_TRUE(memo.ends_with(L"\r\nProcess canceled.\r\n")) << Narrow(memo);
   EXPECT_EQ(Title(), L"File Integrity Check - Canceled");
+  ExpectUntouched();
+  ExpectNoScratchLeft();
+}
+
+// Closing the window during a stalled download: the window goes at once, and
+// once it is gone, no target has changed and the downloads' folder is removed.
+TEST_F(WebRepairWindowTest, ClosingDuringTheDownloadLeavesNothingBehind) {
+  ASSERT_NO_FATAL_FAILURE(StartStalledDownload());
+  EXPECT_NE(DownloadFolders(), scratchBefore_) << "the downloads' folder while the download runs";
+  const ULONGLONG closeStart = GetTickCount64();
+  EXPECT_EQ(SendMessageW(mainWindow->window, WM_CLOSE, 0, 0), 0);
+  EXPECT_FALSE(IsWindow(mainWindow->window));
+  EXPECT_LT(GetTickCount64() - closeStart, 5000u) << "the download stops at once, not after the close's wait";
+  mainWindow.reset();
   ExpectUntouched();
   ExpectNoScratchLeft();
 }
