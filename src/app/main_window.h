@@ -38,6 +38,7 @@ namespace orvex::app {
 
 struct PackOpening;
 struct RepairJob;
+struct WebRepair;
 
 // The bars' colours: green while all is well, red once a run found failures.
 inline constexpr COLORREF kBarGreen = RGB(0, 200, 80);
@@ -134,6 +135,10 @@ class MainWindow {
   void StartRepair();
   // The chosen pack opened (or not) on the worker: the repair run starts.
   void OnRepairPackOpened(std::int32_t code);
+  // A web source's step has ended: the next one starts, or the plan is asked
+  // about, or the run ends (cancelled, failed).
+  void OnRepairWebStep(std::int32_t code);
+  void OnRepairDownloadProgress(const DownloadProgress& progress);
   void OnRepairCopyStart(std::int32_t index);
   void OnRepairResult(const RepairReport& report);
   void OnRepairDone(std::int32_t code);
@@ -211,6 +216,8 @@ class MainWindow {
   std::shared_ptr<WorkerChannel> workerChannel;
   // The pack a repair will read, while a worker opens it.
   std::shared_ptr<PackOpening> packOpening;
+  // A repair from the configured web source, from its start to its end.
+  std::shared_ptr<WebRepair> webRepair;
   // Registered while a repair writes: a logoff or shutdown tells the user why it waits.
   ShutdownBlock shutdownBlock;
 
@@ -226,6 +233,18 @@ class MainWindow {
   std::shared_ptr<const verify::CloudOnlyEntries> AskCloudRecall(const std::u16string& listPath);
   // A repair's run over the list from its opened source, on a worker.
   void StartRepairRun(std::unique_ptr<RepairJob> job, const std::u16string& sourcePath);
+  // The repair's worker started on the running channel; the shutdown reason held.
+  void StartRepairWorker(std::unique_ptr<RepairJob> job);
+  // The source question's button for RepairSource; empty when none is set.
+  [[nodiscard]] std::u16string WebSourceButtonText() const;
+  // The web source's steps: its opening, its pack's, the first check and the
+  // plan, each on a worker; then the plan asked about and the download.
+  void StartWebRepair();
+  void StartWebStep();
+  void AfterWebPrepare();
+  void AfterWebPlan();
+  // The repair run ends as failed, for `reason`.
+  void EndRepairFailed(std::u16string reason);
   void WriteRunHeader(std::u16string modeText, std::u16string secondLine, const std::u16string& listPath);
   // The threads a run over the hashed list hashes on.
   [[nodiscard]] unsigned HashThreadCount() const;

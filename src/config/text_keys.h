@@ -44,6 +44,8 @@ inline constexpr TextPlace kViewFilterNotFound {kGui, u"NViewFilterNotFound.capt
 inline constexpr TextPlace kToolsMenu {kGui, u"NToolsMenu.caption", u"Tools"};
 inline constexpr TextPlace kToolsMakeList {kGui, u"NToolsMakeList.caption", u"Make hashed list"};
 inline constexpr TextPlace kToolsRepair {kGui, u"NToolsRepair.caption", u"Repair broken files..."};
+// The repair's source question: the command button of RepairSource, %1 its host.
+inline constexpr TextPlace kRepairDownloadButton {kGui, u"NRepairDownload.caption", u"Download from %1"};
 inline constexpr TextPlace kToolsQuickCheck {kGui, u"NToolsQuickCheck.caption", u"Quick check"};
 inline constexpr TextPlace kToolsWatchStart {kGui, u"NToolsWatchStart.caption", u"Start Watch"};
 inline constexpr TextPlace kToolsWatchStop {kGui, u"NToolsWatchStop.caption", u"Stop Watch"};
@@ -74,6 +76,12 @@ inline constexpr TextPlace kCloudRecallAsk {
     kMessage, u"CloudRecallAsk",
     u"Some listed files are only in the cloud: checking them downloads them. Download and check them? "
     u"(No leaves them unread, as not downloaded.)"};
+// A web repair's plan, asked before anything is downloaded: %1 the files with
+// their English noun ("3 files", "1 file"), %2 the size to download ("41.2
+// MiB"), %3 the server's host, %4 the number of files alone (for a language
+// that counts them in its own words).
+inline constexpr TextPlace kRepairDownloadPlan {kMessage, u"RepairDownloadPlan",
+                                                u"%1 to put back, %2 to download from %3"};
 
 }  // namespace text_place
 
@@ -84,7 +92,8 @@ inline constexpr std::array kTextPlaces = {
     text_place::kStartMenu, text_place::kCancelMenu, text_place::kCloseMenu, text_place::kEditMenu,
     text_place::kCopyMenu, text_place::kSaveResultMenu, text_place::kViewMenu, text_place::kViewFilterAll,
     text_place::kViewFilterOk, text_place::kViewFilterBroken, text_place::kViewFilterNotFound,
-    text_place::kToolsMenu, text_place::kToolsMakeList, text_place::kToolsRepair, text_place::kToolsQuickCheck,
+    text_place::kToolsMenu, text_place::kToolsMakeList, text_place::kToolsRepair, text_place::kRepairDownloadButton,
+    text_place::kToolsQuickCheck,
     text_place::kToolsWatchStart,
     text_place::kToolsWatchStop,
     text_place::kToolsComparePrev, text_place::kToolsSettings, text_place::kHelpMenu, text_place::kAboutMenu,
@@ -93,6 +102,7 @@ inline constexpr std::array kTextPlaces = {
     text_place::kVerifyDoneLog, text_place::kCancelLog, text_place::kCancelStatus, text_place::kNoBrokenLog,
     text_place::kNoBrokenStatus, text_place::kBrokenCountLog, text_place::kFileBrokenLog,
     text_place::kFileBrokenStatus, text_place::kNotFoundLine, text_place::kBrokenLine, text_place::kCloudRecallAsk,
+    text_place::kRepairDownloadPlan,
 };
 
 // The table a place reads from, of the window's two.

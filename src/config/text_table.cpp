@@ -48,4 +48,20 @@ std::u16string LookupText(const TextTable& table, std::u16string_view key, std::
   return found == table.texts.end() ? std::u16string(defaultText) : found->second;
 }
 
+std::u16string FillPlaceholders(std::u16string_view text, std::span<const std::u16string> values) {
+  std::u16string filled;
+  filled.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t next = i + 1 < text.size() ? text[i + 1] : u'\0';
+    const auto number = static_cast<std::size_t>(next - u'0');
+    if (text[i] == u'%' && next >= u'1' && next <= u'9' && number <= values.size()) {
+      filled += values[number - 1];
+      ++i;
+    } else {
+      filled += text[i];
+    }
+  }
+  return filled;
+}
+
 }  // namespace orvex::config

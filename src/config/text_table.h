@@ -33,4 +33,9 @@ struct TextTable {
 [[nodiscard]] std::u16string LookupText(const TextTable& table, std::u16string_view key,
                                         std::u16string_view defaultText);
 
+// A text with values put in: "%1" stands for the first value, up to "%9" for
+// the ninth. A placeholder without a value, and every other "%", stay as they
+// are; a value is never looked into again.
+[[nodiscard]] std::u16string FillPlaceholders(std::u16string_view text, std::span<const std::u16string> values);
+
 }  // namespace orvex::config

@@ -1,6 +1,8 @@
 // The user configuration's value rules.
 #include "config/user_config.h"
 
+#include "web/web_address.h"
+
 namespace orvex::config {
 namespace {
 
@@ -36,6 +38,15 @@ void TakeColor(const IniDocument& ini, std::u16string_view section, std::u16stri
   if (const std::u16string* value = ini.Find(section, key)) (void)ParseColor(*value, field);
 }
 
+// Any other value, empty included, leaves the field as it was.
+void TakeWebAddress(const IniDocument& ini, std::u16string_view section, std::u16string_view key,
+                    std::u16string& field) {
+  const std::u16string* value = ini.Find(section, key);
+  web::WebAddress address;
+  std::string reason;
+  if (value != nullptr && web::ParseWebAddress(*value, address, reason)) field = *value;
+}
+
 }  // namespace
 
 void ApplyConfigSection(UserConfig& config, const IniDocument& ini, std::u16string_view section) {
@@ -49,6 +60,7 @@ void ApplyConfigSection(UserConfig& config, const IniDocument& ini, std::u16stri
   TakeColor(ini, section, u"MemoTextColor", config.memoTextColor);
   TakeNumber(ini, section, u"HashThreads", 0, kMaxHashThreads, config.hashThreads);
   TakeNumber(ini, section, u"QuickStart", 0, 1, config.quickStart);
+  TakeWebAddress(ini, section, u"RepairSource", config.repairSource);
 }
 
 bool ParseColor(std::u16string_view text, ColorRef& color) noexcept {

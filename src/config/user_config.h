@@ -35,6 +35,11 @@ struct UserConfig {
   // QuickStart=1: Start checks as Tools > Quick check does; 0 or no key, a
   // full read.
   bool quickStart = false;
+  // RepairSource: the web address (http:// or https://) of a pack, or of a
+  // folder when it ends in "/", that Tools > Repair broken files can download
+  // good copies from, as written; empty: none. Only an address the download
+  // code accepts is taken.
+  std::u16string repairSource;
 };
 
 inline constexpr std::int32_t kMinFontSize = 6;
@@ -44,7 +49,8 @@ inline constexpr std::int32_t kMaxHashThreads = 256;
 // Copies the recognised keys of one section into the record: texts when not
 // empty, FontSize when it reads within 6 to 72, paths whenever present (an
 // empty path cancels an earlier one), colours when ParseColor takes them,
-// HashThreads when it reads within 0 to 256.
+// HashThreads when it reads within 0 to 256, RepairSource when it is a web
+// address that can be read.
 void ApplyConfigSection(UserConfig& config, const IniDocument& ini, std::u16string_view section);
 
 // "#RRGGBB" or "RRGGBB", hexadecimal digits of either case, nothing else (no

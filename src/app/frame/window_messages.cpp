@@ -14,6 +14,7 @@ void ReleaseWorkerPayload(const MSG& message) noexcept {
     case WM_VERIFY_FILE_PROGRESS: delete static_cast<ByteProgress*>(payload); break;
     case WM_REPAIR_RESULT: delete static_cast<RepairReport*>(payload); break;
     case WM_WATCH_CHANGES: delete static_cast<WatchReport*>(payload); break;
+    case WM_REPAIR_DOWNLOAD_PROGRESS: delete static_cast<DownloadProgress*>(payload); break;
     default: break;
   }
 }

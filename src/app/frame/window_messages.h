@@ -72,9 +72,6 @@ inline constexpr UINT WM_MAKE_FILE_START = WM_USER + 6;
 // WM_VERIFY_FILE_START and both its byte counts as WM_VERIFY_FILE_PROGRESS.
 inline constexpr UINT WM_REPAIR_COPY_START = WM_USER + 7;
 inline constexpr UINT WM_REPAIR_RESULT = WM_USER + 8;
-// Every worker message with a payload lies from the first to the last.
-inline constexpr UINT kFirstWorkerMessage = WM_VERIFY_FILE_START;
-inline constexpr UINT kLastWorkerMessage = WM_REPAIR_RESULT;
 // wParam: the number of files, kDoneCancelled, or kDoneFailed when the list
 // was not written. No payload.
 inline constexpr UINT WM_MAKE_DONE = WM_USER + 9;
@@ -93,9 +90,21 @@ inline constexpr std::int32_t kPackOpened = 0;
 inline constexpr std::int32_t kPackNotOpened = 1;
 // Events wait in the worker's channel: handle them (no payload).
 inline constexpr UINT WM_WORKER_EVENTS = WM_USER + 13;
+// A repair from a web source downloads: lParam DownloadProgress*.
+inline constexpr UINT WM_REPAIR_DOWNLOAD_PROGRESS = WM_USER + 14;
+// A repair from a web source ended one of its steps before the download (the
+// source opened, its pack opened, the first check run and the download
+// planned): wParam kWebStepDone, kDoneCancelled or kDoneFailed. No payload:
+// what the step found waits in the window's WebRepair.
+inline constexpr UINT WM_REPAIR_WEB_STEP = WM_USER + 15;
+inline constexpr std::int32_t kWebStepDone = 0;
+// Every worker message with a payload lies from the first to the last (some
+// without one lie between them).
+inline constexpr UINT kFirstWorkerMessage = WM_VERIFY_FILE_START;
+inline constexpr UINT kLastWorkerMessage = WM_REPAIR_DOWNLOAD_PROGRESS;
 // The runs' and the watch's messages, done messages included.
 [[nodiscard]] inline constexpr bool IsRunMessage(UINT message) noexcept {
-  return message >= WM_VERIFY_DONE && message <= WM_WORKER_EVENTS;
+  return message >= WM_VERIFY_DONE && message <= WM_REPAIR_WEB_STEP;
 }
 
 struct FileStartInfo {
@@ -115,6 +124,14 @@ struct RepairReport {
   verify::FileResult after;
   std::vector<std::u16string> lines;
   bool repaired = false;
+};
+
+// Bytes received of those planned, and requests ended of how many.
+struct DownloadProgress {
+  std::uint64_t received = 0;
+  std::uint64_t planned = 0;
+  std::size_t ended = 0;
+  std::size_t requests = 0;
 };
 
 struct WatchReport {

@@ -60,10 +60,15 @@ LRESULT MainWindow::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_MAKE_FILE_START:
     case WM_REPAIR_COPY_START:
     case WM_REPAIR_RESULT:
+    case WM_REPAIR_DOWNLOAD_PROGRESS:
       OnWorkerMessages(message, lParam);
       return 0;
     case WM_REPAIR_PACK_OPENED:
       OnRepairPackOpened(static_cast<std::int32_t>(wParam));
+      return 0;
+    case WM_REPAIR_WEB_STEP:
+      OnWorkerEvents(EventPass::kAll);
+      OnRepairWebStep(static_cast<std::int32_t>(wParam));
       return 0;
     case WM_REPAIR_DONE:
       OnWorkerEvents(EventPass::kAll);

@@ -7,8 +7,9 @@ namespace orvex::app {
 
 void WipeSecret(std::u16string& text) noexcept { crypto::SecureZero(text.data(), text.size() * sizeof(char16_t)); }
 
-bool OpenPackAndWipePassword(pack::PackArchive& archive, const std::u16string& path, std::u16string& password) {
-  const bool opened = archive.Open(path, password);
+bool OpenPackAndWipePassword(pack::PackArchive& archive, const std::u16string& path, std::u16string& password,
+                             pack::PackArchive::WholeFileCheck wholeFile) {
+  const bool opened = archive.Open(path, password, wholeFile);
   WipeSecret(password);
   return opened;
 }

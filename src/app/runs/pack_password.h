@@ -13,7 +13,8 @@ void WipeSecret(std::u16string& text) noexcept;
 
 // Opens the pack at `path` with `password`, then wipes `password`, whether
 // the pack opened or not.
-[[nodiscard]] bool OpenPackAndWipePassword(pack::PackArchive& archive, const std::u16string& path,
-                                           std::u16string& password);
+[[nodiscard]] bool OpenPackAndWipePassword(
+    pack::PackArchive& archive, const std::u16string& path, std::u16string& password,
+    pack::PackArchive::WholeFileCheck wholeFile = pack::PackArchive::WholeFileCheck::kCheck);
 
 }  // namespace orvex::app

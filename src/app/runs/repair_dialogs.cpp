@@ -169,11 +169,11 @@ INT_PTR CALLBACK PasswordProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 }  // namespace
 
 std::optional<RepairSourceChoice> AskRepairSource(HWND owner, const std::u16string& startFolder,
-                                                  const std::u16string& caption) {
-  const TASKDIALOG_BUTTON buttons[] = {
-      {kChooseFolderButton, L"Choose a folder..."},
-      {kChoosePackButton, L"Choose a pack file..."},
-  };
+                                                  const std::u16string& caption, const std::u16string& downloadButton) {
+  std::vector<TASKDIALOG_BUTTON> buttons;
+  if (!downloadButton.empty()) buttons.push_back({kDownloadButton, Wide(downloadButton)});
+  buttons.push_back({kChooseFolderButton, L"Choose a folder..."});
+  buttons.push_back({kChoosePackButton, L"Choose a pack file..."});
   TASKDIALOGCONFIG config {};
   config.cbSize = sizeof config;
   config.hwndParent = owner;
@@ -181,17 +181,18 @@ std::optional<RepairSourceChoice> AskRepairSource(HWND owner, const std::u16stri
   config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
   config.pszWindowTitle = Wide(caption);
   config.pszMainInstruction = kSourceQuestion;
-  config.cButtons = static_cast<UINT>(std::size(buttons));
-  config.pButtons = buttons;
-  config.nDefaultButton = kChooseFolderButton;
+  config.cButtons = static_cast<UINT>(buttons.size());
+  config.pButtons = buttons.data();
+  config.nDefaultButton = buttons.front().nButtonID;
   int answer = IDCANCEL;
   if (FAILED(TaskDialogIndirect(&config, &answer, nullptr, nullptr))) return std::nullopt;
+  if (answer == kDownloadButton) return RepairSourceChoice {{}, RepairSourceKind::kWeb};
   if (answer == kChooseFolderButton) {
     std::optional<std::u16string> folder = PickFolder(owner, startFolder);
-    if (folder) return RepairSourceChoice {std::move(*folder), true};
+    if (folder) return RepairSourceChoice {std::move(*folder), RepairSourceKind::kFolder};
   } else if (answer == kChoosePackButton) {
     std::optional<std::u16string> pack = PickPackFile(owner, startFolder);
-    if (pack) return RepairSourceChoice {std::move(*pack), false};
+    if (pack) return RepairSourceChoice {std::move(*pack), RepairSourceKind::kPack};
   }
   return std::nullopt;
 }

@@ -3,7 +3,8 @@
 // seconds), then a worker that checks every entry of the hashed list in list order and
 // puts each broken or missing one back from the source, reporting to the
 // window only through WorkerChannel. The run ends as a verify run of the list
-// does, with the files as they are afterwards.
+// does, with the files as they are afterwards. A web source's steps before
+// that worker are in web_repair_run.cpp; its worker downloads first.
 #include <windows.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "app/main_window.h"
 #include "app/runs/pack_password.h"
 #include "app/runs/repair_dialogs.h"
+#include "app/runs/repair_jobs.h"
 #include "app/runs/run_text.h"
 #include "app/frame/window_messages.h"
 #include "app/runs/worker_guard.h"
@@ -25,17 +27,6 @@
 #include "text/path_text.h"
 
 namespace orvex::app {
-
-// The worker's own copies, and the pack it reads, so that a worker still
-// copying when the window has gone never touches the window's state.
-struct RepairJob {
-  std::shared_ptr<WorkerChannel> channel;
-  verify::HashList list;
-  std::u16string baseFolder;
-  std::unique_ptr<pack::PackArchive> pack;
-  repair::RepairSource source;
-  unsigned threads = 1;
-};
 
 // A pack being opened, shared by the window and the worker that opens it;
 // the window takes the pack once the worker's message has come.
@@ -54,8 +45,6 @@ namespace {
 namespace place = config::text_place;
 
 constexpr std::u16string_view kRepairStatus = u"Repairing...";
-constexpr std::u16string_view kOpeningStatus = u"Opening the pack...";
-constexpr std::u16string_view kRepairModeLog = u"Repair mode: broken and missing files put back from a source.";
 constexpr std::u16string_view kSourceNotOpened = u"The source cannot be opened: ";
 // Shown by Windows at a logoff or shutdown while a repair runs: short, as the user reads it in passing.
 constexpr wchar_t kRepairShutdownReason[] = L"A repair is putting files back.";
@@ -64,7 +53,8 @@ constexpr wchar_t kRepairShutdownReason[] = L"A repair is putting files back.";
 // its batch is on disk, and the files still broken or missing counted.
 class ResultPoster {
  public:
-  ResultPoster(WorkerChannel& channel, std::size_t entries) : channel_(channel), started_(entries, 0) {}
+  ResultPoster(WorkerChannel& channel, std::size_t entries, std::function<void(repair::RepairResult&)> explain)
+      : channel_(channel), started_(entries, 0), explain_(std::move(explain)) {}
 
   // A copy begins (on the copying thread): the window tells which file.
   void CopyStarted(std::size_t index, std::int32_t total) {
@@ -78,6 +68,7 @@ class ResultPoster {
     if (gone_ || (result.outcome == repair::RepairOutcome::kCancelled && started_[index] == 0)) return;
     auto report = std::make_unique<RepairReport>();
     if (attempted) {
+      if (explain_) explain_(result);
       report->lines = repair::RepairLines(result.after.relativePath, result);
       report->repaired = result.Repaired();
     }
@@ -93,6 +84,7 @@ class ResultPoster {
  private:
   WorkerChannel& channel_;
   std::vector<char> started_;  // per entry: its copy began (each set by the one thread copying it)
+  std::function<void(repair::RepairResult&)> explain_;
   std::atomic<bool> gone_ {false};
   std::int32_t failures_ = 0;
 };
@@ -108,7 +100,7 @@ void RunRepair(const RepairJob& job) {
   channel.SetWriting(true);
   {
     std::atomic<bool> stop {false};
-    ResultPoster poster(channel, job.list.entries.size());
+    ResultPoster poster(channel, job.list.entries.size(), job.explain);
     repair::EntryRepairer repairer(job.list, job.baseFolder, job.source, false);
     repairer.SetCancelFlag(&stop);
     repairer.SetCopyStarted([&](std::size_t index) { poster.CopyStarted(index, total); });
@@ -133,7 +125,8 @@ void RunRepair(const RepairJob& job) {
             repairer.Finish(post, onCopied);
           }
           return !poster.Gone();
-        });
+        },
+        job.gate);
     if (verified) {
       repairer.Finish(post, onCopied);
       if (!poster.Gone()) {
@@ -143,12 +136,6 @@ void RunRepair(const RepairJob& job) {
     }
   }
   channel.SetWriting(false);
-}
-
-DWORD WINAPI RepairThreadProc(void* parameter) {
-  const std::unique_ptr<RepairJob> job(static_cast<RepairJob*>(parameter));
-  RunGuarded(*job->channel, WM_REPAIR_DONE, [&job] { RunRepair(*job); });
-  return 0;
 }
 
 bool SameFile(const std::u16string& first, const std::u16string& second) {
@@ -200,11 +187,25 @@ void ShowSourceNotOpened(MainWindow& window, const std::u16string& reason, const
 
 }  // namespace
 
+DWORD WINAPI RepairThreadProc(void* parameter) {
+  const std::unique_ptr<RepairJob> job(static_cast<RepairJob*>(parameter));
+  RunGuarded(*job->channel, WM_REPAIR_DONE, [&job] {
+    if (job->web && !DownloadWebFiles(*job)) return;
+    RunRepair(*job);
+  });
+  return 0;
+}
+
 void MainWindow::StartRepair() {
   if (isRunning) return;
-  const std::optional<RepairSourceChoice> choice = AskRepairSource(window, baseFolder, Text(place::kBoxCaption));
+  const std::optional<RepairSourceChoice> choice =
+      AskRepairSource(window, baseFolder, Text(place::kBoxCaption), WebSourceButtonText());
   if (!choice) return;
-  if (choice->isFolder) {
+  if (choice->kind == RepairSourceKind::kWeb) {
+    if (!isRunning) StartWebRepair();
+    return;
+  }
+  if (choice->kind == RepairSourceKind::kFolder) {
     if (isRunning) return;  // a run started from a queued command while a dialog was up
     auto job = std::make_unique<RepairJob>();
     job->source.folder = choice->path;
@@ -271,6 +272,10 @@ void MainWindow::StartRepairRun(std::unique_ptr<RepairJob> job, const std::u16st
   job->threads = HashThreadCount();
 
   EnterRunningState(kRepairStatus);
+  StartRepairWorker(std::move(job));
+}
+
+void MainWindow::StartRepairWorker(std::unique_ptr<RepairJob> job) {
   if (workerChannel) {
     job->channel = workerChannel;
     workerThread = StartThread(RepairThreadProc, std::move(job), kWorkerStackSize);
@@ -309,6 +314,8 @@ void MainWindow::OnRepairResult(const RepairReport& report) {
 void MainWindow::OnRepairDone(std::int32_t code) {
   if (isClosing) return;
   const std::u16string failure = EndWorkerRun(code);
+  // A web source's downloads go with it.
+  webRepair.reset();
   if (code != kDoneFailed) {
     AddInfoLine(u"");
     AddInfoLine(repair::RepairSummaryLine(repairCounts, false));

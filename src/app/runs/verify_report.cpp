@@ -106,6 +106,12 @@ void MainWindow::DispatchWorkerMessage(UINT message, LPARAM payload) {
       OnVerifyFileProgress(progress.done, progress.total);
       break;
     }
+    case WM_REPAIR_DOWNLOAD_PROGRESS: {
+      const DownloadProgress progress =
+          *std::unique_ptr<DownloadProgress>(reinterpret_cast<DownloadProgress*>(payload));
+      OnRepairDownloadProgress(progress);
+      break;
+    }
     default: break;
   }
 }

@@ -129,6 +129,7 @@ void MainWindow::EnterRunningState(std::u16string_view statusText) {
 
 void MainWindow::LeaveFailedStart() {
   workerChannel.reset();
+  webRepair.reset();
   isRunning = false;
   collectingRunResults = false;
   runReport.reset();

@@ -80,6 +80,8 @@ class WorkerChannel {
   // is a round trip to another process.
   void RequestCancel() noexcept { cancelled_ = true; }
   [[nodiscard]] bool CancelRequested() const noexcept { return cancelled_.load(); }
+  // The same flag for code that watches one itself (a download's requests).
+  [[nodiscard]] const std::atomic<bool>& CancelFlag() const noexcept { return cancelled_; }
   [[nodiscard]] bool Closing() const noexcept { return closing_.load(); }
   // Worker side: while set, the worker may hold a temporary file (a repair's
   // copy), which it removes when the copy stops; closing waits for that.

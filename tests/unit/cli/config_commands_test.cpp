@@ -183,6 +183,7 @@ const char kDefaultTexts[] =
     "NToolsMenu.caption=Tools\n"
     "NToolsMakeList.caption=Make hashed list\n"
     "NToolsRepair.caption=Repair broken files...\n"
+    "NRepairDownload.caption=Download from %1\n"
     "NToolsQuickCheck.caption=Quick check\n"
     "NToolsWatchStart.caption=Start Watch\n"
     "NToolsWatchStop.caption=Stop Watch\n"
@@ -201,7 +202,8 @@ const char kDefaultTexts[] =
     "StreamFileNotFound=File not found.\n"
     "VerifyError=Detected a broken file.\n"
     "CloudRecallAsk=Some listed files are only in the cloud: checking them downloads them. Download and check them? "
-    "(No leaves them unread, as not downloaded.)\n";
+    "(No leaves them unread, as not downloaded.)\n"
+    "RepairDownloadPlan=%1 to put back, %2 to download from %3\n";
 
 TEST_F(ConfigCommandsTest, TextsWithoutTablesAreTheDefaults) {
   const CliRun run = RunCli({"texts", "--base", Base()});

@@ -114,6 +114,7 @@ TEST(TextKeys, KeyTableOrderTablesAndFirstDefaults) {
       {u"NToolsMenu.caption", kGui, {u"Tools"}},
       {u"NToolsMakeList.caption", kGui, {u"Make hashed list"}},
       {u"NToolsRepair.caption", kGui, {u"Repair broken files..."}},
+      {u"NRepairDownload.caption", kGui, {u"Download from %1"}},
       {u"NToolsQuickCheck.caption", kGui, {u"Quick check"}},
       {u"NToolsWatchStart.caption", kGui, {u"Start Watch"}},
       {u"NToolsWatchStop.caption", kGui, {u"Stop Watch"}},
@@ -135,6 +136,7 @@ TEST(TextKeys, KeyTableOrderTablesAndFirstDefaults) {
       {u"CloudRecallAsk", kMessage,
        {u"Some listed files are only in the cloud: checking them downloads them. Download and check them? "
         u"(No leaves them unread, as not downloaded.)"}},
+      {u"RepairDownloadPlan", kMessage, {u"%1 to put back, %2 to download from %3"}},
   };
   // Group the places by key, keeping their order; a key's places must stand together.
   std::vector<Key> got;
@@ -152,6 +154,33 @@ TEST(TextKeys, KeyTableOrderTablesAndFirstDefaults) {
     EXPECT_EQ(got[i].table, expected[i].table) << name;
     EXPECT_EQ(got[i].defaults, expected[i].defaults) << name;
   }
+}
+
+TEST(TextKeys, PlaceholdersTakeTheirValues) {
+  const std::u16string values[] = {u"3 files", u"41.2 MiB", u"cdn.example.com"};
+  struct Case {
+    std::u16string_view text;
+    std::size_t valueCount;
+    std::u16string_view expected;
+  };
+  const Case cases[] = {
+      {u"%1 to put back, %2 to download from %3", 3, u"3 files to put back, 41.2 MiB to download from cdn.example.com"},
+      {u"%3 から %2 をダウンロード (%1)", 3, u"cdn.example.com から 41.2 MiB をダウンロード (3 files)"},
+      {u"%1%1", 1, u"3 files3 files"},
+      {u"Download from %1", 1, u"Download from 3 files"},
+      {u"%2 and %4", 3, u"41.2 MiB and %4"},
+      {u"%2", 1, u"%2"},
+      {u"100% done %", 3, u"100% done %"},
+      {u"%%1", 3, u"%3 files"},
+      {u"%0 %a", 3, u"%0 %a"},
+      {u"", 3, u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FillPlaceholders(c.text, std::span(values, c.valueCount)), c.expected)
+        << testing::PrintToString(std::u16string(c.text));
+  }
+  const std::u16string tricky[] = {u"%2", u"x"};
+  EXPECT_EQ(FillPlaceholders(u"%1 %2", tricky), u"%2 x") << "a value is not filled in again";
 }
 
 TEST(TextKeys, LookupAtAPlace) {

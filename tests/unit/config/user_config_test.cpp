@@ -27,6 +27,7 @@ TEST(UserConfig, Defaults) {
   EXPECT_EQ(config.messageFilePath, u"");
   EXPECT_EQ(config.memoBgColor, 0x00121212u);
   EXPECT_EQ(config.memoTextColor, 0x00FFFFFFu);
+  EXPECT_EQ(config.repairSource, u"");
 }
 
 TEST(UserConfig, SectionJpAppliesAfterDefaultWhateverTheLanguage) {
@@ -75,6 +76,38 @@ TEST(UserConfig, HashThreadsRange) {
       {u"[default]\nHashThreads=4\n[jp]\nHashThreads=\n", 4},
   };
   for (const Case& c : cases) EXPECT_EQ(Apply(c.text).hashThreads, c.expected) << testing::PrintToString(c.text);
+}
+
+// Only an address the download code reads is taken; anything else leaves
+// the earlier value, and no value means no web source.
+TEST(UserConfig, RepairSourceTakesOnlyReadableWebAddresses) {
+  struct Case {
+    std::u16string text;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {u"", u""},
+      {u"[default]\nRepairSource=https://cdn.example.com/game/spare.qpk\n", u"https://cdn.example.com/game/spare.qpk"},
+      {u"[default]\nRepairSource=http://127.0.0.1:8080/files/\n", u"http://127.0.0.1:8080/files/"},
+      {u"[default]\nRepairSource=HTTPS://Example.com/a.qpk\n", u"HTTPS://Example.com/a.qpk"},
+      {u"[default]\nRepairSource=ftp://example.com/a.qpk\n", u""},
+      {u"[default]\nRepairSource=C:\\spare\\a.qpk\n", u""},
+      {u"[default]\nRepairSource=example.com/a.qpk\n", u""},
+      {u"[default]\nRepairSource=https://user:pw@example.com/a.qpk\n", u""},
+      {u"[default]\nRepairSource=https://example.com/a b.qpk\n", u""},
+      {u"[default]\nRepairSource= https://example.com/a.qpk\n", u""},
+      {u"[default]\nRepairSource=https://\n", u""},
+      {u"[default]\nrepairsource=https://example.com/a.qpk\n", u""},
+      {u"[default]\nRepairSource=https://a.example/x.qpk\n[jp]\nRepairSource=https://b.example/\n",
+       u"https://b.example/"},
+      {u"[default]\nRepairSource=https://a.example/x.qpk\n[jp]\nRepairSource=\n", u"https://a.example/x.qpk"},
+      {u"[default]\nRepairSource=https://a.example/x.qpk\n[jp]\nRepairSource=nonsense\n",
+       u"https://a.example/x.qpk"},
+      {u"[en]\nRepairSource=https://a.example/x.qpk\n", u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Apply(c.text).repairSource, c.expected) << testing::PrintToString(c.text);
+  }
 }
 
 TEST(UserConfig, TextsNeedAValuePathsDoNot) {
