@@ -320,9 +320,7 @@ int RunRepair(const RepairArgs& args, const QpkEnvironment& env, const CliIo& io
     flow.replay = [&held](const verify::HashListEntry& entry, std::size_t index, const verify::EntryRead&) {
       return held.Replay(entry, index);
     };
-    flow.explain = [&webSource, &args](repair::RepairResult& result) {
-      ExplainWebResult(webSource, args.dryRun, result);
-    };
+    flow.explain = [&webSource, &args](repair::RepairResult& result) { webSource.Explain(result, args.dryRun); };
   }
   ListEntries& listed = fromWeb ? again : entries;
   const RunTotals totals = VerifyAndRepair(checked, listed, std::move(folders), baseFolder, source, args,

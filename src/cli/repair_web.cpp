@@ -116,21 +116,4 @@ bool PlanAndDownload(std::string_view command, web::WebSource& source, const std
   return downloaded;
 }
 
-void ExplainWebResult(const web::WebSource& source, bool dryRun, repair::RepairResult& result) {
-  using repair::RepairOutcome;
-  const std::u16string& path = result.after.relativePath;
-  const web::FetchResult* failure = source.FailureFor(path);
-  if (failure == nullptr) {
-    // Nothing was downloaded in a dry run: a file the source has would be.
-    if (dryRun && result.outcome == RepairOutcome::kNoSource && source.Planned(path)) {
-      result.outcome = RepairOutcome::kWouldRepair;
-    }
-    return;
-  }
-  if (result.outcome != RepairOutcome::kNoSource && result.outcome != RepairOutcome::kSourceUnreadable) return;
-  result.outcome = failure->end == web::FetchEnd::kNotFound ? RepairOutcome::kNoSource
-                                                             : RepairOutcome::kSourceUnreadable;
-  result.reason = failure->reason;
-}
-
 }  // namespace orvex::cli

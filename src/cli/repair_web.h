@@ -36,8 +36,4 @@ void AddWebRepairOptions(std::vector<CommandOption>& options, WebRepairArgs& web
 [[nodiscard]] bool PlanAndDownload(std::string_view command, web::WebSource& source,
                                    const std::vector<std::u16string>& paths, bool dryRun, const CliIo& io);
 
-// A repair's result told in the web source's terms: why a file could not be
-// downloaded; in a dry run (nothing downloaded), whether it would be.
-void ExplainWebResult(const web::WebSource& source, bool dryRun, repair::RepairResult& result);
-
 }  // namespace orvex::cli

@@ -94,6 +94,7 @@ void PrintSettings(const LoadedConfiguration& loaded, const std::u16string& base
       {u"MemoTextColor", Color(user.memoTextColor)},
       {u"HashThreads", Decimal(static_cast<std::int32_t>(user.hashThreads))},
       {u"QuickStart", Decimal(user.quickStart ? 1 : 0)},
+      {u"RepairSource", user.repairSource},
       {config::kUserConfigFileName, Origin(loaded.origins.userConfig)},
       {config::kGuiTextFileName, Origin(loaded.origins.guiTexts)},
       {config::kMessageTextFileName, Origin(loaded.origins.messageTexts)},

@@ -237,6 +237,21 @@ repair::RepairSource WebSource::Source(bool dryRun) const {
 
 bool WebSource::Planned(const std::u16string& path) const { return plannedKeys_.contains(KeyOf(path)); }
 
+void WebSource::Explain(repair::RepairResult& result, bool dryRun) const {
+  using repair::RepairOutcome;
+  const std::u16string& path = result.after.relativePath;
+  const FetchResult* failure = FailureFor(path);
+  if (failure == nullptr) {
+    if (dryRun && result.outcome == RepairOutcome::kNoSource && Planned(path)) {
+      result.outcome = RepairOutcome::kWouldRepair;
+    }
+    return;
+  }
+  if (result.outcome != RepairOutcome::kNoSource && result.outcome != RepairOutcome::kSourceUnreadable) return;
+  result.outcome = failure->end == FetchEnd::kNotFound ? RepairOutcome::kNoSource : RepairOutcome::kSourceUnreadable;
+  result.reason = failure->reason;
+}
+
 const FetchResult* WebSource::FailureFor(const std::u16string& path) const {
   const auto found = failures_.find(KeyOf(path));
   return found == failures_.end() ? nullptr : &found->second;

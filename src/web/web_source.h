@@ -18,6 +18,7 @@
 #include "pack/pack_archive.h"
 #include "platform/scratch_file.h"
 #include "repair/candidate.h"
+#include "repair/entry_repair.h"
 #include "web/downloads.h"
 #include "web/fetch_plan.h"
 #include "web/remote_pack.h"
@@ -74,6 +75,10 @@ class WebSource {
   // Where the repair reads the downloaded files; in a dry run, where nothing
   // was downloaded, a folder with nothing in it.
   [[nodiscard]] repair::RepairSource Source(bool dryRun) const;
+  // A repair's result told in this source's terms: why its file could not
+  // be downloaded ("the server has no such file (404)"); in a dry run, where
+  // nothing was downloaded, that it would be repaired when Plan found it.
+  void Explain(repair::RepairResult& result, bool dryRun) const;
   // Why the file at `path` could not be fetched ("the server has no such
   // file (404)"); null when nothing went wrong for it.
   [[nodiscard]] const FetchResult* FailureFor(const std::u16string& path) const;

@@ -130,17 +130,6 @@ StepWork WorkOf(WebRepair::Step step) {
   return PrepareSource;
 }
 
-// A failed download told in the web source's words ("the server has no such
-// file (404)") in place of the repair's own.
-void ExplainFailedDownload(const web::WebSource& source, repair::RepairResult& result) {
-  using repair::RepairOutcome;
-  const web::FetchResult* fetched = source.FailureFor(result.after.relativePath);
-  const bool sourceMissed = result.outcome == RepairOutcome::kNoSource || result.outcome == RepairOutcome::kSourceUnreadable;
-  if (fetched == nullptr || !sourceMissed) return;
-  result.outcome = fetched->end == web::FetchEnd::kNotFound ? RepairOutcome::kNoSource : RepairOutcome::kSourceUnreadable;
-  result.reason = fetched->reason;
-}
-
 }  // namespace
 
 bool DownloadWebFiles(RepairJob& job) {
@@ -165,7 +154,7 @@ bool DownloadWebFiles(RepairJob& job) {
   job.gate = [&web](const verify::HashListEntry& entry, std::size_t index, const verify::EntryRead&) {
     return web.held.Replay(entry, index);
   };
-  job.explain = [&web](repair::RepairResult& result) { ExplainFailedDownload(web.source, result); };
+  job.explain = [&web](repair::RepairResult& result) { web.source.Explain(result, false); };
   return true;
 }
 

@@ -80,6 +80,7 @@ TEST_F(ConfigCommandsTest, SettingsWithNothingButTheProgram) {
             "MemoTextColor=#FFFFFF\n"
             "HashThreads=0\n"
             "QuickStart=0\n"
+            "RepairSource=\n"
             "Orvex_config_u.txt=defaults\n"
             "Orvex_gui_u.txt=defaults\n"
             "Orvex_message_u.txt=defaults\n");
@@ -95,7 +96,8 @@ TEST_F(ConfigCommandsTest, SettingsFromPackAndDisk) {
                                                      "[default]\r\nFontName=Consolas\r\nFontSize=12\r\n"
                                                      "FileListPath=lists\\main.qpk\r\nMemoBgColor=#FF8000\r\n"
                                                      "[jp]\r\nLanguage=en\r\nMessageFilePath=msg\\m.txt\r\n"
-                                                     "MemoTextColor=0a0B0c\r\nHashThreads=3\r\nQuickStart=1\r\n"},
+                                                     "MemoTextColor=0a0B0c\r\nHashThreads=3\r\nQuickStart=1\r\n"
+                                                     "RepairSource=https://cdn.example.com/game/\r\n"},
                                                     {u"Orvex_gui_u.txt", "NStartMenu.caption=Go\r\n"}}));
   dir.Write("ignored.txt", "[default]\r\nFontSize=40\r\n");
   dir.Write("msg/m.txt", "VerifyError=bad\r\n");
@@ -137,6 +139,7 @@ TEST_F(ConfigCommandsTest, SettingsFromPackAndDisk) {
             "MemoTextColor=#0A0B0C\n"
             "HashThreads=3\n"
             "QuickStart=1\n"
+            "RepairSource=https://cdn.example.com/game/\n"
             "Orvex_config_u.txt=pack\n"
             "Orvex_gui_u.txt=pack\n"
             "Orvex_message_u.txt=disk " + Base() + "\\msg\\m.txt\n");
