@@ -68,10 +68,12 @@ bool WebSource::Plan(std::span<const std::u16string> paths, DownloadPlan& plan, 
   planned_.clear();
   plannedKeys_.clear();
   failures_.clear();
-  return IsPack() ? PlanPack(paths, plan, reason) : PlanFolder(paths, plan, reason);
+  if (!IsPack()) return PlanFolder(paths, plan, reason);
+  PlanPack(paths, plan);
+  return true;
 }
 
-bool WebSource::PlanPack(std::span<const std::u16string> paths, DownloadPlan& plan, std::string& reason) {
+void WebSource::PlanPack(std::span<const std::u16string> paths, DownloadPlan& plan) {
   std::vector<StoredBytes> needed;
   std::unordered_set<std::u16string> seen;
   for (const std::u16string& path : paths) {
@@ -95,8 +97,6 @@ bool WebSource::PlanPack(std::span<const std::u16string> paths, DownloadPlan& pl
   wholeOnly_ = !remote_.Version().rangesServed;
   plan.wholeOnly = wholeOnly_;
   plan.bytes = wholeOnly_ ? (spans_.empty() ? 0 : *spans_.back().last + 1) : SpanBytes(spans_);
-  (void)reason;
-  return true;
 }
 
 bool WebSource::PlanFolder(std::span<const std::u16string> paths, DownloadPlan& plan, std::string& reason) {

@@ -91,7 +91,8 @@ class WebSource {
     std::uint64_t offset = 0, size = 0;  // a pack entry's stored bytes
   };
   [[nodiscard]] std::u16string KeyOf(const std::u16string& path) const;
-  [[nodiscard]] bool PlanPack(std::span<const std::u16string> paths, DownloadPlan& plan, std::string& reason);
+  // A pack's plan needs nothing more than its index: it cannot fail.
+  void PlanPack(std::span<const std::u16string> paths, DownloadPlan& plan);
   [[nodiscard]] bool PlanFolder(std::span<const std::u16string> paths, DownloadPlan& plan, std::string& reason);
   [[nodiscard]] std::vector<DownloadJob> PackJobs();
   [[nodiscard]] bool FolderJobs(std::vector<DownloadJob>& jobs, std::deque<platform::ScratchFile>& files,
